@@ -1,0 +1,13 @@
+// VelmoEdit: the script editor (main window only for now).
+#include <QApplication>
+#include <QMainWindow>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QMainWindow window;
+    window.setWindowTitle(QStringLiteral("VelmoEdit"));
+    window.resize(800, 600);
+    window.show();
+    return app.exec();
+}
