@@ -1,0 +1,908 @@
+// The run loop: executes script lines, carries out the flow commands itself, delivers events to
+// labels and stops or ends the run.
+#include "interpreter.h"
+
+#include "expression.h"
+#include "script/encoding.h"
+#include "script/params.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDateTime>
+#include <QFile>
+#include <QLocale>
+#include <QThread>
+#include <QTime>
+#include <algorithm>
+#include <cerrno>
+
+namespace velmo {
+
+namespace {
+
+// Longest interval the timers of the original runtime accepted.
+constexpr int kMaxTimerMs = 65535;
+// How often a busy run lets window messages through.
+constexpr qint64 kEventSliceMs = 5;
+
+const QString kPilcrow = QStringLiteral("\u00B6");
+const QString kCrLf = QStringLiteral("\r\n");
+
+bool needsExpansion(const QString &text)
+{
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == u']' || u == u'^' || u == 0x00B6)
+            return true;
+    }
+    return false;
+}
+
+int clampInterval(double ms)
+{
+    if (!(ms > 0))
+        return 0;
+    return ms > kMaxTimerMs ? kMaxTimerMs : int(ms);
+}
+
+QDate parseDate(const QString &text)
+{
+    const QString t = text.trimmed();
+    for (const QString &format : {QStringLiteral("d.M.yyyy"), QStringLiteral("d.M.yy"), QStringLiteral("yyyy-MM-dd"),
+                                  QLocale().dateFormat(QLocale::ShortFormat)}) {
+        QDate d = QDate::fromString(t, format);
+        if (d.isValid()) {
+            if (format == QLatin1String("d.M.yy") && d.year() < 1930)
+                d = d.addYears(100);
+            return d;
+        }
+    }
+    return {};
+}
+
+QTime parseTime(const QString &text)
+{
+    const QString t = text.trimmed();
+    for (const QString &format : {QStringLiteral("H:m:s"), QStringLiteral("H:m"), QLocale().timeFormat(QLocale::ShortFormat)}) {
+        const QTime time = QTime::fromString(t, format);
+        if (time.isValid())
+            return time;
+    }
+    return {};
+}
+
+} // namespace
+
+Interpreter::Interpreter(Host *host, QObject *parent)
+    : QObject(parent), m_host(host), m_desktop(&m_nullDesktop), m_table(CoreCommandTable())
+{
+    WaitTimer.setTimerType(Qt::PreciseTimer);
+    InterruptTimer.setInterval(1000);
+    DeferTimer.setSingleShot(true);
+    DeferTimer.setInterval(1);
+    connect(&WaitTimer, &QTimer::timeout, this, &Interpreter::ResumeAfterWait);
+    connect(&InterruptTimer, &QTimer::timeout, this, &Interpreter::CheckInterrupt);
+    connect(&DeferTimer, &QTimer::timeout, this, &Interpreter::onDeferTimer);
+    m_sinceEvents.start();
+    programDir = QCoreApplication::applicationDirPath();
+}
+
+Interpreter::~Interpreter() = default;
+
+void Interpreter::setDesktop(Desktop *desktop) { m_desktop = desktop ? desktop : &m_nullDesktop; }
+
+SearchContext Interpreter::searchContext() const
+{
+    SearchContext c;
+    c.scriptFile = script.header.FileName;
+    c.programDir = programDir;
+    c.redirect = resourceRedirect;
+    return c;
+}
+
+bool Interpreter::loadScript(const QString &path, int &start, bool askPassword, qint64 *stopPosition)
+{
+    LoadOptions o;
+    o.host = m_host;
+    o.askPassword = askPassword;
+    o.search = searchContext();
+    o.stopPosition = stopPosition;
+    const bool ok = LoadScript(script, path, start, o);
+    if (ok)
+        ReseedRandom();
+    return ok;
+}
+
+void Interpreter::setError(int number, const QString &text)
+{
+    m_error.number = number;
+    m_error.text = text.isEmpty() ? ErrorText(number) : text;
+}
+
+void Interpreter::setErrorFromErrno(int errnoValue) { m_error = ErrorFromErrno(errnoValue); }
+
+int Interpreter::messageBox(const QString &text, const QString &title, Buttons buttons, Icon icon, int defaultButton)
+{
+    return m_host->messageBox(text, title, buttons, icon, defaultButton);
+}
+
+void Interpreter::processEvents()
+{
+    // Letting messages through after every line would cap a tight loop far below what the
+    // language can do; a few milliseconds keep stop, timers and clicks prompt.
+    if (m_sinceEvents.elapsed() < kEventSliceMs)
+        return;
+    m_sinceEvents.restart();
+    QCoreApplication::processEvents();
+}
+
+// ---------------------------------------------------------------- run loop
+
+void Interpreter::RunScript(int &startLine, int &mode)
+{
+    if (script.LineCount() == 0)
+        return;
+    if (mode == RunMode::Resume && state.RunMode == RunMode::SingleStep) {
+        if (hooks.showLine)
+            hooks.showLine(startLine, true);
+        StopRun(0);
+        return;
+    }
+    if (mode == RunMode::SingleStep)
+        state.RunEndLine = startLine;
+    else if (mode == RunMode::Full)
+        state.RunEndLine = script.LineCount() - 1;
+    const int end = mode >= 0 ? state.RunEndLine : script.LineCount() - 1;
+    if (mode >= 0)
+        state.RunMode = mode;
+    state.Waiting = false;
+    if (mode <= 0) {
+        if (state.RunMode == RunMode::SingleStep)
+            state.InEventHandler = false;
+        if (mode == RunMode::EventHandler)
+            state.InEventHandler = true;
+    }
+
+    if (mode == RunMode::Full) {
+        state.ErrorDisplay = true;
+        state.Running = true;
+        state.InEventHandler = false;
+        state.StopRequested = false;
+        state.LoopBack = false;
+        input = InputState();
+        state.LastAnswer = Answer::Yes;
+        DdeText.clear();
+        state.CallStack.clear();
+        programEnded = false;
+        exitCode = 0;
+        emit runStarting();
+        PluginRegistry::instance().initAll();
+    }
+
+    const bool singleStep = startLine == end && mode == RunMode::SingleStep;
+    double loopEnd = 0; // a counter loop without its own end value uses the last one computed
+    int line = startLine;
+    bool firstLine = true;
+
+    while (line <= end) {
+        if (mode >= RunMode::Resume)
+            state.CurrentLine = line;
+        clearError();
+        if (hooks.showLine)
+            hooks.showLine(line, false);
+        const ScriptLine &current = script.line(line);
+        if (!firstLine && (current.Flags & LineFlag::Breakpoint)) {
+            startLine = line;
+            state.StopRequested = true;
+            break;
+        }
+        if (startLine != end && state.RunMode == RunMode::SingleStep) {
+            startLine = line;
+            state.StopRequested = true;
+            break;
+        }
+        firstLine = false;
+
+        int code = current.Code;
+        if (code == Cmd::Kommentar || (current.Flags & LineFlag::CommentedOut))
+            code = Cmd::Leer;
+        QString params;
+        if (code == Cmd::Setze) {
+            params = current.Params;
+        } else if (code != Cmd::Leer) {
+            params = current.Params;
+            if (needsExpansion(params)) {
+                ExpandPlaceholders(params);
+                params.replace(kPilcrow, kCrLf);
+            }
+        }
+
+        bool leave = false;
+        bool repeatLine = false;
+        switch (code) {
+        case Cmd::Leer:
+        case Cmd::EndeWenn:
+        case Cmd::Marke:
+            break;
+
+        case Cmd::Beende: {
+            QChar letter;
+            QString value;
+            int pos = 0;
+            bool done = false;
+            while (!done && NextOption(params, letter, value, pos)) {
+                switch (letter.unicode()) {
+                case u'B':
+                    if (TestCondition(value, 0) == 0)
+                        done = true;
+                    break;
+                case u'M':
+                    messageBox(value, QStringLiteral("Abbruch"), Buttons::Ok, Icon::Warning);
+                    break;
+                case u'S': {
+                    const int bis = findLoopEnd(line);
+                    if (bis >= 0)
+                        line = bis;
+                    state.LoopBack = false;
+                    done = true;
+                    break;
+                }
+                case u'L':
+                    if (!skipIfBlock(line, false))
+                        leave = true;
+                    done = true;
+                    break;
+                case u'C':
+                    StopRun(-1);
+                    leave = true;
+                    done = true;
+                    break;
+                default:
+                    break;
+                }
+            }
+            break;
+        }
+
+        case Cmd::GeheZu:
+        case Cmd::Aufruf: {
+            const bool call = code == Cmd::Aufruf;
+            const qsizetype bar = params.indexOf(u'|');
+            const QString label = bar < 0 ? params : params.left(bar);
+            const QString rest = bar < 0 ? QString() : params.mid(bar + 1);
+            const Condition c = EvaluateCondition(rest);
+            if (state.StopRequested) {
+                leave = true;
+                break;
+            }
+            if (c == Condition::Interrupt) {
+                state.InterruptSpec = current.Params;
+                if (!call) {
+                    InterruptTimer.start();
+                    CheckInterrupt();
+                } else if (mode != RunMode::SingleStep) {
+                    InterruptTimer.start();
+                }
+                break;
+            }
+            if (c == Condition::False)
+                break;
+            if (call)
+                pushCall(line);
+            const int target = FindLabel(label);
+            if (target < 0) {
+                messageBox((call ? QStringLiteral("Unterprogramm\n") : QStringLiteral("Sprungmarke\n")) + label
+                               + QStringLiteral("\nMarke nicht gefunden!"),
+                           QStringLiteral("Ungültiges Sprungziel!"), Buttons::Ok, Icon::Error);
+                noteFailure(2);
+                leave = true;
+                break;
+            }
+            if (call && mode <= RunMode::EventHandler)
+                mode -= 2;
+            line = target;
+            break;
+        }
+
+        case Cmd::Zurueck: {
+            if (mode == RunMode::EventHandler || mode == RunMode::Macro) {
+                leave = true;
+                break;
+            }
+            if (mode <= -4)
+                mode += 2;
+            if (state.CallStack.isEmpty()) {
+                messageBox(QStringLiteral("'Zurück' ohne Aufruf!"), QStringLiteral("Aufruf fehlt!"), Buttons::Ok,
+                           Icon::Error);
+                noteFailure(2);
+                leave = true;
+                break;
+            }
+            line = popCall();
+            break;
+        }
+
+        case Cmd::Wenn: {
+            const Condition c = EvaluateCondition(params);
+            if (state.StopRequested) {
+                StopRun(-1);
+                leave = true;
+                break;
+            }
+            if (c != Condition::False)
+                break;
+            if (!skipIfBlock(line, true))
+                leave = true;
+            break;
+        }
+
+        case Cmd::Sonst:
+            // Reached by running the branch before it: on to the end of the block.
+            if (!skipIfBlock(line, false))
+                leave = true;
+            break;
+
+        case Cmd::SchleifeAb: {
+            QString condition = params;
+            QString options;
+            SplitOptions(condition, options);
+            double step = 1;
+            QString counter;
+            QChar letter;
+            QString value;
+            int pos = 0;
+            while (NextOption(options, letter, value, pos)) {
+                switch (letter.unicode()) {
+                case u'Z':
+                    counter = value;
+                    if (counter.startsWith(u'[') && counter.endsWith(u']') && counter.size() >= 2)
+                        counter = counter.mid(1, counter.size() - 2);
+                    break;
+                case u'S':
+                    if (!state.LoopBack)
+                        SetVariable(counter, NumberToText(Calculate(value)));
+                    break;
+                case u'E':
+                    loopEnd = Calculate(value);
+                    break;
+                case u'W':
+                    step = Calculate(value);
+                    break;
+                default:
+                    break;
+                }
+            }
+            bool finished = false;
+            if (state.LoopBack && step != 0 && !counter.isEmpty()) {
+                const double v = IncrementVariable(counter, step);
+                finished = step > 0 ? v > loopEnd : v < loopEnd;
+            }
+            if (!finished && !condition.isEmpty())
+                finished = EvaluateCondition(condition + u'|') != Condition::True;
+            state.LoopBack = false;
+            if (state.StopRequested) {
+                leave = true;
+                break;
+            }
+            if (finished) {
+                const int bis = findLoopEnd(line);
+                if (bis < 0) {
+                    reportStructureError(QStringLiteral("Zu 'Schleife Ab' in Zeile %1 fehlt 'Schleife Bis'!").arg(line + 1));
+                    leave = true;
+                    break;
+                }
+                line = bis;
+            }
+            break;
+        }
+
+        case Cmd::SchleifeBis: {
+            if (!params.isEmpty() && EvaluateCondition(params + u'|') == Condition::True)
+                break;
+            if (state.StopRequested) {
+                leave = true;
+                break;
+            }
+            const int ab = findLoopStart(line);
+            if (ab >= 0) {
+                line = ab - 1;
+                state.LoopBack = true;
+            }
+            break;
+        }
+
+        case Cmd::FehlerZeigen:
+            state.ErrorDisplay = params == QLatin1String("Ja");
+            break;
+
+        case Cmd::Warte: {
+            state.WaitLine = line;
+            const QChar kind = params.isEmpty() ? QChar() : params[0];
+            double intervalMs = 0;
+            if (kind == u'P') {
+                state.WaitSpec.clear();
+                intervalMs = Calculate(GetOptionValue(params, u'P')) * 1000.0;
+                if (!(intervalMs > 0))
+                    break;
+            } else if (kind == u'E') {
+                if (state.InEventHandler) {
+                    messageBox(QStringLiteral("Endlos warten in Unterprogramm ungültig (\"Zurück\" verwenden!)!"),
+                               QStringLiteral("Fehler!"), Buttons::Ok, Icon::Error);
+                    state.StopRequested = true;
+                    noteFailure(2);
+                    break;
+                }
+                state.Waiting = true;
+                return;
+            } else if (kind == u'Q') {
+                state.WaitSpec = current.Params;
+                CheckWaitCondition(state.WaitSpec);
+                intervalMs = 10;
+            } else {
+                state.WaitSpec = current.Params;
+                intervalMs = 500;
+            }
+            if (CheckWaitCondition(state.WaitSpec))
+                break;
+            WaitTimer.setInterval(std::min(clampInterval(intervalMs), 65000));
+            WaitTimer.start();
+            if (hooks.showLine)
+                hooks.showLine(line, true);
+            if (!state.WaitSpec.isEmpty())
+                ResumeAfterWait();
+            if (state.InEventHandler) {
+                // The handler goes on as the main flow after the wait; its "Zurück" then repeats
+                // the line that was current when the event came.
+                if (!state.CallStack.isEmpty())
+                    state.CallStack.last() -= 1;
+                state.CallStack.append(-1);
+                state.InEventHandler = false;
+            }
+            state.Waiting = true;
+            return;
+        }
+
+        default:
+            if (code >= 0 && code <= Cmd::Last) {
+                if (Executor run = m_table.run[code]) {
+                    Exec exec{params, line};
+                    run(*this, exec);
+                    switch (code) {
+                    case Cmd::Starte:
+                        if (exec.result == 3) {
+                            StopRun(-1);
+                            leave = true;
+                        } else if (exec.result == 4) {
+                            repeatLine = true;
+                        }
+                        break;
+                    case Cmd::SchreibeInDatei:
+                        if (exec.result != 0)
+                            ReportError(QStringLiteral("Fehlschlag"), QStringLiteral("beim Schreiben in Datei"));
+                        break;
+                    case Cmd::LeseAusDatei:
+                        if (exec.result != 0)
+                            ReportError(QStringLiteral("Fehlschlag"), QStringLiteral("beim Lesen aus Datei"));
+                        break;
+                    case Cmd::Dateiwahl:
+                    case Cmd::SchriftWaehlen:
+                        if (m_error.number != 0) {
+                            noteFailure(3);
+                            StopRun(-1);
+                            leave = true;
+                        }
+                        break;
+                    default:
+                        break;
+                    }
+                }
+            } else {
+                PluginRegistry::instance().execute(code, params);
+            }
+            break;
+        }
+        if (leave)
+            break;
+
+        processEvents();
+        if (state.StopRequested || singleStep)
+            break;
+        if (repeatLine)
+            continue;
+        if (line < script.LineCount() - 1) {
+            if (hooks.slowMotion > 0) {
+                QElapsedTimer slow;
+                slow.start();
+                const qint64 total = qint64(hooks.slowMotion) * 1000 / 20;
+                while (slow.elapsed() < total && !state.StopRequested) {
+                    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+                    QThread::msleep(10);
+                }
+            }
+            ++line;
+        } else {
+            StopRun(-1);
+            break;
+        }
+    }
+
+    // Leaving the loop.
+    // Nested runs: odd modes belong to a macro, even ones to an event handler.
+    if (mode <= RunMode::EventHandler) {
+        if (mode % 2 == 0)
+            state.InEventHandler = false;
+        return;
+    }
+    if (singleStep) {
+        startLine = line + 1;
+    } else {
+        if (line < 0 || line >= script.LineCount() || !(script.line(line).Flags & LineFlag::Breakpoint))
+            emit closeRunWindows();
+        startLine = std::clamp(line, 0, std::max(0, script.LineCount() - 1));
+    }
+    if (hooks.showLine)
+        hooks.showLine(startLine, true);
+    StopRun(0);
+}
+
+bool Interpreter::pushCall(int line)
+{
+    if (state.CallStack.size() >= kMaxCallStack) {
+        messageBox(QStringLiteral("Stapel-Überlauf!"), QStringLiteral("Fehler!"), Buttons::Ok, Icon::Error);
+        state.StopRequested = true;
+        noteFailure(2);
+        return false;
+    }
+    state.CallStack.append(line);
+    return true;
+}
+
+int Interpreter::popCall() { return state.CallStack.isEmpty() ? -1 : state.CallStack.takeLast(); }
+
+int Interpreter::FindLabel(const QString &name) const
+{
+    const QString wanted = UpperText(name);
+    for (int i = 0; i < script.LineCount(); ++i) {
+        const ScriptLine &l = script.line(i);
+        if (l.Code == Cmd::Marke && !(l.Flags & LineFlag::CommentedOut) && l.Params.size() == wanted.size()
+            && UpperText(l.Params) == wanted)
+            return i;
+    }
+    return -1;
+}
+
+void Interpreter::SkipBlock(int &line, bool skipBranches) const
+{
+    int depth = 1;
+    for (int i = line + 1; i < script.LineCount(); ++i) {
+        const ScriptLine &l = script.line(i);
+        if (l.Flags & LineFlag::CommentedOut)
+            continue;
+        if (l.Code == Cmd::Wenn)
+            ++depth;
+        else if (l.Code == Cmd::EndeWenn)
+            --depth;
+        else if (l.Code == Cmd::Sonst && skipBranches && depth == 1)
+            --depth;
+        if (depth == 0) {
+            line = i;
+            return;
+        }
+    }
+}
+
+void Interpreter::reportStructureError(const QString &text)
+{
+    messageBox(text, QStringLiteral("Fehler!"), Buttons::Ok, Icon::Error);
+    noteFailure(2);
+    StopRun(-1);
+}
+
+// Moves from a false "Wenn" (fromWenn) or an executed branch to where execution goes on.
+// False when the block has no end: the run has then been stopped.
+bool Interpreter::skipIfBlock(int &line, bool fromWenn)
+{
+    const int start = line;
+    int at = line;
+    for (;;) {
+        const int before = at;
+        SkipBlock(at, fromWenn);
+        if (at == before) {
+            reportStructureError(QStringLiteral("Zu 'Wenn' in Zeile %1 fehlt das passende 'Ende Wenn'!").arg(start + 1));
+            return false;
+        }
+        if (!fromWenn || script.line(at).Code == Cmd::EndeWenn) {
+            line = at;
+            return true;
+        }
+        // A "Sonst" with its own condition; a plain "Sonst" is the else branch.
+        QString params = script.line(at).Params;
+        if (needsExpansion(params)) {
+            ExpandPlaceholders(params);
+            params.replace(kPilcrow, kCrLf);
+        }
+        const Condition c = EvaluateCondition(params);
+        if (state.StopRequested) {
+            StopRun(-1);
+            return false;
+        }
+        if (c != Condition::False) {
+            line = at;
+            return true;
+        }
+    }
+}
+
+int Interpreter::findLoopEnd(int line) const
+{
+    int depth = 1;
+    for (int i = line + 1; i < script.LineCount(); ++i) {
+        const ScriptLine &l = script.line(i);
+        if (l.Flags & LineFlag::CommentedOut)
+            continue;
+        if (l.Code == Cmd::SchleifeAb)
+            ++depth;
+        else if (l.Code == Cmd::SchleifeBis && --depth == 0)
+            return i;
+    }
+    return -1;
+}
+
+int Interpreter::findLoopStart(int line) const
+{
+    int level = 0;
+    for (int i = line - 1; i >= 0; --i) {
+        const ScriptLine &l = script.line(i);
+        if (l.Flags & LineFlag::CommentedOut)
+            continue;
+        if (l.Code == Cmd::SchleifeBis) {
+            ++level;
+        } else if (l.Code == Cmd::SchleifeAb) {
+            if (level == 0)
+                return i;
+            --level;
+        }
+    }
+    return -1;
+}
+
+// ---------------------------------------------------------------- conditions and waits
+
+Condition Interpreter::EvaluateCondition(const QString &text)
+{
+    if (text.size() < 2)
+        return Condition::True;
+    QString condition = text;
+    QString options;
+    SplitOptions(condition, options, true);
+    bool result;
+    if (options.contains(u'E')) {
+        result = PathExists(resolveFile(condition));
+    } else if (options.contains(u'J') || options.contains(u'N')) {
+        if (!condition.isEmpty()) {
+            const qsizetype bar = condition.indexOf(u'|');
+            state.LastAnswer = messageBox(bar < 0 ? condition : condition.left(bar), QStringLiteral("Frage:"),
+                                          Buttons::YesNoCancel, Icon::Question);
+            if (state.LastAnswer == Answer::Cancel) {
+                state.StopRequested = true;
+                noteFailure(3);
+                return Condition::False;
+            }
+        }
+        result = options.contains(u'J') ? state.LastAnswer == Answer::Yes : state.LastAnswer != Answer::Yes;
+    } else if (options.contains(u'T')) {
+        result = condition.isEmpty();
+    } else if (options.contains(u'I')) {
+        int interval = 1000;
+        const qsizetype v = options.indexOf(QLatin1String("V'"));
+        if (v >= 0) {
+            const qsizetype close = options.indexOf(u'\'', v + 2);
+            interval = clampInterval(Calculate(options.mid(v + 2, close < 0 ? -1 : close - v - 2)) * 1000.0);
+        }
+        InterruptTimer.setInterval(std::max(interval, 1));
+        return Condition::Interrupt;
+    } else {
+        result = TestCondition(condition, -1) != 0;
+    }
+    if (options.contains(u'F'))
+        result = !result;
+    return result ? Condition::True : Condition::False;
+}
+
+bool Interpreter::CheckWaitCondition(const QString &spec)
+{
+    QString text = spec;
+    ExpandPlaceholders(text);
+    int filter = 0;
+    bool absent = false;
+    QChar letter;
+    QString value;
+    int pos = 0;
+    auto shiftMatches = [&] { return filter < 0 || m_desktop->shiftState() == filter; };
+    while (NextOption(text, letter, value, pos)) {
+        switch (letter.unicode()) {
+        case u'A':
+            if (TestCondition(value, 0) != 0)
+                return true;
+            break;
+        case u'L':
+            absent = true;
+            break;
+        case u'C':
+            if (absent ? !m_desktop->windowExists(value)
+                       : LikeMatch(UpperText(m_desktop->foregroundTitle().left(100)), UpperText(value)))
+                return true;
+            break;
+        case u'D': {
+            const QDate d = parseDate(value);
+            if (d.isValid() && QDate::currentDate() >= d) {
+                state.StopRequested = true;
+                return true;
+            }
+            break;
+        }
+        case u'T': {
+            const QTime t = parseTime(value);
+            if (t.isValid() && QTime::currentTime() > t)
+                return true;
+            break;
+        }
+        case u'Q':
+            filter = int(Calculate(value));
+            break;
+        case u'K':
+            if (m_desktop->keyPressedSinceLastQuery(int(qint64(Calculate(value))) & 255) && shiftMatches())
+                return true;
+            break;
+        case u'Y':
+            if (m_desktop->keyDown() != 0 && shiftMatches())
+                return true;
+            break;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+void Interpreter::ResumeAfterWait()
+{
+    if (!state.WaitSpec.isEmpty() && !CheckWaitCondition(state.WaitSpec))
+        return;
+    WaitTimer.stop();
+    int line = state.WaitLine + 1;
+    int mode = RunMode::Resume;
+    RunScript(line, mode);
+}
+
+void Interpreter::CheckInterrupt()
+{
+    QString spec = state.InterruptSpec;
+    QString label;
+    TakeFirst(spec, label, QStringLiteral("|"), true);
+    QString options;
+    SplitOptions(spec, options);
+    ExpandPlaceholders(spec);
+    if (TestCondition(spec, -1) == 0)
+        return;
+    if (!options.contains(u'S'))
+        InterruptTimer.stop();
+    FireEventLabel(label, EventPolicy::Drop);
+}
+
+// ---------------------------------------------------------------- events
+
+void Interpreter::runHandler(const QString &name)
+{
+    const int target = FindLabel(name);
+    if (target < 0)
+        return;
+    const bool wasBusy = state.EventBusy;
+    state.EventBusy = true;
+    if (pushCall(state.CurrentLine)) {
+        int line = target;
+        int mode = RunMode::EventHandler;
+        RunScript(line, mode);
+        const int back = popCall();
+        if (back >= 0)
+            state.CurrentLine = back;
+    }
+    state.EventBusy = wasBusy;
+}
+
+void Interpreter::FireEventLabel(const QString &name, int policy)
+{
+    if (state.EventsSuppressed || !state.Running)
+        return;
+    if (state.EventBusy) {
+        if (policy == EventPolicy::Drop)
+            return;
+        if (policy == EventPolicy::Queue) {
+            if (state.PendingEvents.size() >= kMaxPendingEvents) {
+                messageBox(QStringLiteral("Stapel-Überlauf!"), QStringLiteral("Fehler!"), Buttons::Ok, Icon::Error);
+                state.StopRequested = true;
+                noteFailure(2);
+                return;
+            }
+            state.PendingEvents.append(name);
+            return;
+        }
+    }
+    runHandler(name);
+    if (policy == EventPolicy::Queue) {
+        while (!state.PendingEvents.isEmpty() && state.Running)
+            runHandler(state.PendingEvents.takeLast());
+    }
+}
+
+void Interpreter::deferEvent(const QString &tag)
+{
+    DeferTag = tag;
+    DeferTimer.start();
+}
+
+void Interpreter::onDeferTimer()
+{
+    DeferTimer.stop();
+    bool numeric = false;
+    const int n = DeferTag.toInt(&numeric);
+    if (!numeric) {
+        FireEventLabel(DeferTag, EventPolicy::Queue);
+    } else if (n != 0) {
+        int line = n - 1;
+        int mode = RunMode::Full;
+        RunScript(line, mode);
+    }
+}
+
+// ---------------------------------------------------------------- stop and end
+
+void Interpreter::StopRun(int mode)
+{
+    if (programEnded)
+        return;
+    if (mode == 1)
+        FireEventLabel(QStringLiteral("Programm_Abbruch"), endsProgramOnStop ? EventPolicy::Queue : EventPolicy::Nested);
+    state.Running = false;
+    state.EventBusy = false;
+    state.Waiting = false;
+    state.StopRequested = true;
+    WaitTimer.stop();
+    InterruptTimer.stop();
+    emit runStopped(mode);
+    if (endsProgramOnStop) {
+        EndProgram();
+        return;
+    }
+    if (hooks.statusText)
+        hooks.statusText(mode == 0 ? QStringLiteral("Unterbrechung ") : QString());
+}
+
+void Interpreter::EndProgram()
+{
+    if (programEnded)
+        return;
+    programEnded = true;
+    state.StopRequested = true;
+    emit programEnding();
+    if (!TempFileHandedOut.isEmpty()) {
+        QFile::remove(TempFileHandedOut);
+        TempFileHandedOut.clear();
+    }
+}
+
+bool Interpreter::ReportError(const QString &text, const QString &context, bool pendingOnly)
+{
+    if ((pendingOnly && m_error.number == 0) || !state.ErrorDisplay)
+        return false;
+    QString message = text + u'\n' + m_error.text;
+    const int answer = messageBox(message, QStringLiteral("Fehler ") + context, Buttons::AbortRetryIgnore, Icon::Warning);
+    if (answer == Answer::Abort) {
+        noteFailure(2);
+        StopRun(-1);
+        return true;
+    }
+    return false;
+}
+
+} // namespace velmo

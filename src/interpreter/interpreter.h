@@ -1,0 +1,212 @@
+// The one interpreter of a program: the current script, the run state, the variables and the
+// event queue, and the run loop that executes script lines.
+#pragma once
+
+#include "platform/desktop.h"
+#include "platform/host.h"
+#include "platform/system_error.h"
+#include "script/catalogue.h"
+#include "script/script.h"
+#include "variables.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+#include <array>
+#include <functional>
+#include <optional>
+
+namespace velmo {
+
+class Interpreter;
+
+// What an executor gets: the expanded parameters (it may change them) and the line index.
+struct Exec {
+    QString &params;
+    int &line;
+    int result = 0; // only where the run loop looks at it
+};
+using Executor = void (*)(Interpreter &, Exec &);
+
+// Executors by command code; empty entries do nothing.
+struct CommandTable {
+    std::array<Executor, Cmd::Last + 1> run{};
+};
+
+// Run modes of RunScript.
+namespace RunMode {
+enum : int { Full = 1, SingleStep = 0, Resume = -1, EventHandler = -2, Macro = -3 };
+}
+
+// Policies of FireEventLabel.
+namespace EventPolicy {
+enum : int { Drop = 0, Queue = -1, Nested = 1 };
+}
+
+enum class Condition { False, True, Interrupt };
+
+struct RunState {
+    bool Running = false;
+    bool StopRequested = false;
+    bool Waiting = false;
+    bool EventBusy = false;
+    bool EventsSuppressed = false;
+    bool ErrorDisplay = true;
+    int RunMode = 1;
+    int RunEndLine = 0;
+    int CurrentLine = 0;
+    bool InEventHandler = false;
+    bool LoopBack = false;
+    int LastAnswer = 6;
+    int WaitLine = 0;
+    QString WaitSpec;
+    QString InterruptSpec;
+    QVector<int> CallStack;
+    QStringList PendingEvents;
+};
+
+inline constexpr int kMaxCallStack = 501;
+inline constexpr int kMaxPendingEvents = 251;
+
+// The editor's hooks into the run loop; unset in the runtime.
+struct RunHooks {
+    // Editor: select the executed line (called only when set).
+    std::function<void(int line, bool force)> showLine;
+    // Editor: the status field ("Unterbrechung " on a pause, empty otherwise).
+    std::function<void(const QString &)> statusText;
+    // Editor: slow-motion setting (0 = off); seconds per line = value / 20.
+    int slowMotion = 0;
+};
+
+class Interpreter : public QObject {
+    Q_OBJECT
+public:
+    explicit Interpreter(Host *host, QObject *parent = nullptr);
+    ~Interpreter() override;
+
+    Host &host() { return *m_host; }
+    void setHost(Host *host) { m_host = host; }
+    Desktop &desktop() { return *m_desktop; }
+    void setDesktop(Desktop *desktop);
+
+    Script script;
+    VariableStore variables;
+    std::optional<VariableStore> SavedVariables;
+    RunState state;
+    RunHooks hooks;
+    bool inEditor = false;
+    QString programDir;
+
+    void setCommandTable(const CommandTable &table) { m_table = table; }
+    CommandTable &commandTable() { return m_table; }
+
+    // Loads the current script (the random generator is reseeded on success).
+    bool loadScript(const QString &path, int &start, bool askPassword, qint64 *stopPosition = nullptr);
+    SearchContext searchContext() const;
+    QString resolveFile(const QString &name) const { return ResolveFile(name, searchContext()); }
+    // Runtime: names of carried resources mapped to their unpacked files.
+    std::function<QString(const QString &)> resourceRedirect;
+
+    // ---- run loop ----
+    void RunScript(int &startLine, int &mode);
+    // Convenience: a full run from line 0.
+    void run() { int line = 0, mode = RunMode::Full; RunScript(line, mode); }
+    int FindLabel(const QString &name) const;
+    void FireEventLabel(const QString &name, int policy);
+    void StopRun(int mode);
+    bool ReportError(const QString &text, const QString &context, bool pendingOnly = false);
+    Condition EvaluateCondition(const QString &text);
+    void SkipBlock(int &line, bool skipBranches) const;
+    bool CheckWaitCondition(const QString &spec);
+    void ResumeAfterWait();
+    void CheckInterrupt();
+    void EndProgram();
+
+    // The runtime ends the program on every stop; the editor only pauses or ends the run.
+    bool endsProgramOnStop = true;
+    // Set when the program should end; the runtime's main loop quits with exitCode.
+    bool programEnded = false;
+    int exitCode = 0;
+
+    // ---- error state of the current line ----
+    void setError(int number, const QString &text = QString());
+    void setErrorFromErrno(int errnoValue);
+    void clearError() { m_error = {}; }
+    const SystemError &pendingError() const { return m_error; }
+
+    // ---- variables and placeholders ----
+    QString GetVariable(const QString &name) const;
+    void SetVariable(const QString &name, const QString &value);
+    double IncrementVariable(const QString &name, double step);
+    void ExpandPlaceholders(QString &text, bool noDialogs = false);
+    // Writable special names; true when the name was handled.
+    bool SetSpecialVariable(const QString &upperName, const QString &value);
+
+    // Message box with the pointer shown as the normal arrow meanwhile.
+    int messageBox(const QString &text, const QString &title, Buttons buttons, Icon icon, int defaultButton = 0);
+
+    // Processes pending window messages; called after every line.
+    void processEvents();
+
+    QTimer WaitTimer;
+    QTimer InterruptTimer;
+    QTimer DeferTimer;
+    // Label name (or line number) that DeferTimer delivers on its tick.
+    QString DeferTag;
+    void deferEvent(const QString &tag);
+
+    // Display-window input state a full run resets (read by placeholders).
+    struct InputState {
+        QString LastKeyText;
+        int LastKeyCode = 0;
+        int LastShift = 0;
+        double LastMouseX = 0;
+        double LastMouseY = 0;
+        int LastMouseButton = 0;
+        QString LastElementId;
+        QString PopupChoice;
+    } input;
+
+    // Text of the last "Lese aus Datei" end-of-file flag, DDE text etc. live with their commands.
+    QString DdeText;
+    QString DdeName;
+    bool FileEnd = false;
+    QString MultimediaResult;
+    QString MultimediaError;
+    QString TempFileHandedOut;
+
+signals:
+    // A run stopped (mode as given to StopRun): close windows, sound, ports, print jobs.
+    void runStopped(int mode);
+    // The program is about to end: finish print jobs, delete temporary files.
+    void programEnding();
+    // A fresh full run starts (the main display window becomes current again).
+    void runStarting();
+    // A run left its loop for good: close the status window and all display windows.
+    void closeRunWindows();
+
+    // Why the run ended, for the runtime's exit status (0 normal, 2 error, 3 cancelled).
+    void noteFailure(int code) { if (exitCode == 0) exitCode = code; }
+
+private:
+    bool pushCall(int line);
+    int popCall();
+    void runHandler(const QString &name);
+    bool skipIfBlock(int &line, bool fromWenn);
+    int findLoopEnd(int line) const;
+    int findLoopStart(int line) const;
+    void reportStructureError(const QString &text);
+    void onDeferTimer();
+
+    Host *m_host;
+    Desktop *m_desktop;
+    Desktop m_nullDesktop;
+    CommandTable m_table;
+    SystemError m_error;
+    QElapsedTimer m_sinceEvents;
+};
+
+// The table with the executors the interpreter itself provides ("Setze", "Variablen").
+CommandTable CoreCommandTable();
+
+} // namespace velmo

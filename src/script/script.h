@@ -1,0 +1,95 @@
+// The in-memory script (header and lines), its file format, and line scrambling.
+#pragma once
+
+#include "paths.h"
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+namespace velmo {
+
+class Host;
+
+struct ScriptHeader {
+    QString FileName;
+    QString ExeFileName;
+    QString Title;
+    QString Password;
+    QString CommandLine;
+    QString IconFile;
+    QMap<QChar, QString> VersionInfo;             // letters C F N K D T V P
+    QStringList ResourceFiles{QString()};         // element 0 is always empty
+};
+
+namespace LineFlag {
+enum : quint16 { CommentedOut = 1, Breakpoint = 2 };
+}
+
+struct ScriptLine {
+    qint32 Code = 0;
+    QString Params;
+    quint16 Flags = 0;
+};
+
+// The version letters in the order they are written.
+inline constexpr char kVersionLetters[] = "CFNKDTVP";
+inline constexpr int kMaxLineIndex = 32000;
+// Format version written by this program.
+inline constexpr double kFormatVersion = 1.2;
+
+class Script {
+public:
+    Script() { clear(); }
+
+    ScriptHeader header;
+
+    int LineCount() const { return int(m_lines.size()) - 1; }
+    // Lines 0..LineCount(); the one at LineCount() is the empty terminator.
+    const ScriptLine &line(int index) const { return m_lines[index]; }
+    ScriptLine &line(int index) { return m_lines[index]; }
+    const QVector<ScriptLine> &lines() const { return m_lines; }
+
+    // Empties the lines (the header is left alone).
+    void clearLines() { m_lines = QVector<ScriptLine>(1); }
+    // Resets to a new, never saved script.
+    void clear();
+    // Appends a line; false when the index limit is reached.
+    bool appendLine(const ScriptLine &line);
+    // Inserts before index (0..LineCount()); false at the limit.
+    bool insertLine(int index, const ScriptLine &line);
+    void removeLine(int index);
+    // Drops trailing empty lines; line 0 stays when keepFirst is set.
+    void trimTrailingEmpty(bool keepFirst);
+
+private:
+    QVector<ScriptLine> m_lines;
+};
+
+struct LoadOptions {
+    Host *host = nullptr;          // where messages and the password prompt go
+    bool askPassword = false;      // only the editor asks
+    SearchContext search;          // how a name without folder is found
+    qint64 *stopPosition = nullptr; // 0-based byte offset where reading stopped (end of file: size)
+};
+
+// start >= 1: replace the script by the file's, reading from byte position start (1 = beginning).
+// start < 0: append the file's command lines (the caller keeps its own header).
+bool LoadScript(Script &script, const QString &path, int &start, const LoadOptions &options);
+// Parses script bytes already in memory; used by LoadScript and for scripts inside executables.
+// Returns the number of bytes consumed.
+qint64 ParseScriptBytes(Script &script, QByteArrayView bytes, bool append, const LoadOptions &options,
+                        const QString &resolvedPath, bool *passwordRejected);
+
+// Writes the script to header.FileName, replacing the file only once the new one is complete.
+bool SaveScript(const Script &script, Host *host);
+// The bytes SaveScript writes; usedUtf8 tells whether the file needs UTF-8.
+QByteArray SerializeScript(const Script &script, bool *usedUtf8 = nullptr);
+
+// Line scrambling on raw single-byte text.
+void ScrambleLine(QByteArray &text, bool rotating);
+void UnscrambleLine(QByteArray &text);
+
+} // namespace velmo
