@@ -1,0 +1,55 @@
+#include "command_table.h"
+
+namespace velmo {
+
+CommandTable FullCommandTable()
+{
+    // Starts from the interpreter's own executors ("Setze", "Variablen").
+    CommandTable t = CoreCommandTable();
+    auto &run = t.run;
+    // Flow commands (labels, jumps, calls, blocks, loops, "Beende", "Fehler zeigen", "Warte")
+    // are carried out by the run loop itself and have no entry here.
+    run[Cmd::Video] = nullptr;
+    run[Cmd::Meldung] = nullptr;
+    run[Cmd::Starte] = nullptr;
+    run[Cmd::Bearbeite] = nullptr;
+    run[Cmd::SchreibeInDatei] = nullptr;
+    run[Cmd::Eingabe] = nullptr;
+    run[Cmd::Verzeichnis] = nullptr;
+    run[Cmd::DateiKopieren] = nullptr;
+    run[Cmd::RegLesen] = nullptr;
+    run[Cmd::Soundeffekt] = nullptr;
+    run[Cmd::Zeichne] = nullptr;
+    run[Cmd::DateiAendern] = nullptr;
+    run[Cmd::Tasten] = nullptr;
+    run[Cmd::WindowsEnde] = nullptr;
+    run[Cmd::Pfadwahl] = nullptr;
+    run[Cmd::Dateiwahl] = nullptr;
+    run[Cmd::RegSchreiben] = nullptr;
+    run[Cmd::IniLesen] = nullptr;
+    run[Cmd::IniSchreiben] = nullptr;
+    run[Cmd::SetzeFenster] = nullptr;
+    run[Cmd::WindowsSchrift] = nullptr;
+    run[Cmd::DateiSuchen] = nullptr;
+    run[Cmd::Drucke] = nullptr;
+    run[Cmd::Mauszeiger] = nullptr;
+    run[Cmd::AnzeigeElement] = nullptr;
+    run[Cmd::Anzeigefenster] = nullptr;
+    run[Cmd::Ausgabe] = nullptr;
+    run[Cmd::Status] = nullptr;
+    run[Cmd::WaehleGruppe] = nullptr;
+    run[Cmd::StartmenueEintrag] = nullptr;
+    run[Cmd::SeriellIO] = nullptr;
+    run[Cmd::LeseAusDatei] = nullptr;
+    run[Cmd::DdeSenden] = nullptr;
+    run[Cmd::SchriftWaehlen] = nullptr;
+    run[Cmd::AnzeigeMenue] = nullptr;
+    run[Cmd::DruckeBild] = nullptr;
+    run[Cmd::AnzeigeListe] = nullptr;
+    run[Cmd::ExterneFunktion] = nullptr;
+    run[Cmd::PopupMenue] = nullptr;
+    run[Cmd::TaskleistenSymbol] = nullptr;
+    return t;
+}
+
+} // namespace velmo
