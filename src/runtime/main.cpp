@@ -1,8 +1,44 @@
 // VelmoRun: runs a script file or the script appended to its own file.
-#include <QCoreApplication>
+#include "commands/system/command_table.h"
+#include "commands/system/widget_host.h"
+#include "runtime.h"
+
+#include <QApplication>
+#include <memory>
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    return 0;
+    using namespace velmo;
+
+    // Taken before Qt sees argv: script parameters such as "-style" belong to the script.
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+
+    const bool console = qEnvironmentVariable("VELMO_CONSOLE") == QLatin1String("1")
+                         || (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"));
+    // Without a display the script's windows still exist, off screen.
+    if (console)
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    int qtArgc = 1;
+    QApplication app(qtArgc, argv);
+    app.setQuitOnLastWindowClosed(false);
+
+    std::unique_ptr<Host> host;
+    if (console)
+        host = std::make_unique<ConsoleHost>();
+    else
+        host = std::make_unique<WidgetHost>();
+
+    Interpreter interpreter(host.get());
+    interpreter.setCommandTable(FullCommandTable());
+    Runtime runtime(interpreter);
+
+    const int status = runtime.start(args);
+    if (status >= 0)
+        return status;
+    // The script waits for events; it ends through a stop.
+    QObject::connect(&interpreter, &Interpreter::programEnding, &app,
+                     [&interpreter] { QCoreApplication::exit(interpreter.exitCode); }, Qt::QueuedConnection);
+    return app.exec();
 }

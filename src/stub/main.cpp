@@ -1,2 +1,152 @@
-// VelmoStub: starts VelmoRun on the script appended to its own file.
-int main() { return 0; }
+// VelmoStub: starts VelmoRun on the script appended to its own file. Links no widgets, so its
+// three messages go to the terminal.
+#include "platform/host.h"
+#include "script/executable.h"
+#include "script/paths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace {
+
+using namespace velmo;
+
+constexpr auto kMimeType = "application/x-velmo-script";
+
+QString envFolder(const char *name, const QString &fallback)
+{
+    const QString value = qEnvironmentVariable(name);
+    return value.isEmpty() || !QDir::isAbsolutePath(value) ? fallback : value;
+}
+
+QStringList envFolders(const char *name, const QString &fallback)
+{
+    QStringList out;
+    const QString value = qEnvironmentVariable(name);
+    for (const QString &f : (value.isEmpty() ? fallback : value).split(u':', Qt::SkipEmptyParts))
+        if (QDir::isAbsolutePath(f))
+            out << f;
+    return out;
+}
+
+// Desktop-entry values are read by hand: QSettings would take ";" and "," as list separators.
+QString entryValue(const QString &file, const QString &group, const QString &key)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    bool inGroup = false;
+    const QString head = u'[' + group + u']';
+    while (!f.atEnd()) {
+        const QString line = QString::fromUtf8(f.readLine()).trimmed();
+        if (line.startsWith(u'[')) {
+            inGroup = line == head;
+            continue;
+        }
+        const qsizetype eq = line.indexOf(u'=');
+        if (inGroup && eq > 0 && line.left(eq).trimmed() == key)
+            return line.mid(eq + 1).trimmed();
+    }
+    return {};
+}
+
+// First word of an Exec line; double quotes group a word with blanks.
+QString firstWord(const QString &exec)
+{
+    QString word;
+    bool quoted = false;
+    for (qsizetype i = 0; i < exec.size(); ++i) {
+        const QChar c = exec[i];
+        if (c == u'"') {
+            quoted = !quoted;
+        } else if (c == u'\\' && quoted && i + 1 < exec.size()) {
+            word += exec[++i];
+        } else if (c == u' ' && !quoted) {
+            if (!word.isEmpty())
+                break;
+        } else {
+            word += c;
+        }
+    }
+    return word;
+}
+
+// The runtime the user registered for script files: the default application in mimeapps.list.
+QString registeredRuntime()
+{
+    const QString home = QDir::homePath();
+    const QString configHome = envFolder("XDG_CONFIG_HOME", home + QStringLiteral("/.config"));
+    const QString dataHome = envFolder("XDG_DATA_HOME", home + QStringLiteral("/.local/share"));
+    QStringList lists{configHome + QStringLiteral("/mimeapps.list")};
+    for (const QString &d : envFolders("XDG_CONFIG_DIRS", QStringLiteral("/etc/xdg")))
+        lists << d + QStringLiteral("/mimeapps.list");
+    QStringList appDirs{dataHome + QStringLiteral("/applications")};
+    for (const QString &d : envFolders("XDG_DATA_DIRS", QStringLiteral("/usr/local/share:/usr/share")))
+        appDirs << d + QStringLiteral("/applications");
+    for (const QString &d : std::as_const(appDirs))
+        lists << d + QStringLiteral("/mimeapps.list");
+
+    for (const QString &list : std::as_const(lists)) {
+        const QString value = entryValue(list, QStringLiteral("Default Applications"), QLatin1String(kMimeType));
+        for (const QString &id : value.split(u';', Qt::SkipEmptyParts)) {
+            // A desktop-file id names a file, never a path.
+            if (id.contains(u'/') || id.startsWith(u'.'))
+                continue;
+            for (const QString &dir : std::as_const(appDirs)) {
+                const QString desktop = dir + u'/' + id;
+                if (!QFileInfo(desktop).isFile())
+                    continue;
+                const QString program = firstWord(entryValue(desktop, QStringLiteral("Desktop Entry"), QStringLiteral("Exec")));
+                if (program.isEmpty())
+                    return {};
+                return QDir::isAbsolutePath(program) ? program : QStandardPaths::findExecutable(program);
+            }
+        }
+    }
+    return {};
+}
+
+int fail(const QString &text, const QString &title)
+{
+    ConsoleHost().messageBox(text, title, Buttons::Ok, Icon::Error);
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+
+    QString own = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
+    if (own.isEmpty() || !QFileInfo::exists(own))
+        return fail(QStringLiteral("Fehler beim Ausführen:\n") + (own.isEmpty() ? QStringLiteral("/proc/self/exe") : own),
+                    QStringLiteral("Datei nicht gefunden"));
+
+    const auto offset = ReadTrailer(own);
+    if (!offset)
+        return fail(QStringLiteral("Kein Skript enthalten!"), QStringLiteral("Fehler"));
+
+    QString runtime = registeredRuntime();
+    if (runtime.isEmpty()) {
+        SearchContext search;
+        search.programDir = QFileInfo(own).absolutePath();
+        runtime = NativePath(ResolveFile(QStringLiteral("VelmoRun.EXE"), search));
+    }
+    const QFileInfo runtimeInfo(runtime);
+    if (runtime.isEmpty() || !runtimeInfo.exists())
+        return fail(QStringLiteral("Laufzeit-Modul nicht gefunden!"), QStringLiteral("Fehler"));
+
+    // No shell: the arguments reach the runtime exactly as the stub got them.
+    QStringList runArgs{own, QStringLiteral("/O") + QString::number(qint64(*offset) + 1)};
+    runArgs += args;
+    QProcess::startDetached(runtimeInfo.absoluteFilePath(), runArgs);
+    return 0;
+}
