@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace velmo {
@@ -127,6 +128,12 @@ public:
     // Set when the program should end; the runtime's main loop quits with exitCode.
     bool programEnded = false;
     int exitCode = 0;
+    // Why the run ended, for the runtime's exit status (0 normal, 2 error, 3 cancelled).
+    void noteFailure(int code)
+    {
+        if (exitCode == 0)
+            exitCode = code;
+    }
 
     // ---- error state of the current line ----
     void setError(int number, const QString &text = QString());
@@ -174,6 +181,8 @@ public:
     QString MultimediaResult;
     QString MultimediaError;
     QString TempFileHandedOut;
+    // The "Dateien" listing and other state of the placeholder table (placeholders.cpp).
+    std::shared_ptr<struct PlaceholderState> placeholderState;
 
 signals:
     // A run stopped (mode as given to StopRun): close windows, sound, ports, print jobs.
@@ -184,9 +193,6 @@ signals:
     void runStarting();
     // A run left its loop for good: close the status window and all display windows.
     void closeRunWindows();
-
-    // Why the run ended, for the runtime's exit status (0 normal, 2 error, 3 cancelled).
-    void noteFailure(int code) { if (exitCode == 0) exitCode = code; }
 
 private:
     bool pushCall(int line);
