@@ -406,8 +406,9 @@ bool SaveScript(const Script &script, Host *host)
     bool ok = false;
     if (!info.absoluteDir().exists())
         err = ENOTDIR;
-    else if (info.exists() && !info.isWritable())
-        err = EACCES; // a write-protected script stays as it is
+    else if (info.exists()
+             && !(info.permissions() & (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther)))
+        err = EACCES; // a write-protected script stays as it is, for root too
     else {
         ok = file.open(QIODevice::WriteOnly);
         err = errno;

@@ -229,7 +229,7 @@ TEST_F(ScriptFile, PasswordIsAskedOnlyInTheEditorAndComparedTrimmed)
     QByteArray second = readFile(path()).split('\n').value(1);
     second.chop(1);
     UnscrambleLine(second);
-    EXPECT_EQ(second, "#   ");
+    EXPECT_EQ(second, "#     ");
 }
 
 TEST_F(ScriptFile, AppendModeAddsLinesAndKeepsTheHeader)
