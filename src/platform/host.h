@@ -1,10 +1,14 @@
-// The user sits behind this interface: message boxes, one-line text input and the other
-// dialogs of the interpreter. Implementations: Qt widgets, the console, and a scripted host
-// for tests.
+// The user sits behind this interface: message boxes, one-line text input, file, folder, font
+// and group choices, the status window and the pointer shape while dialogs are open.
+// Implementations: Qt widgets, the console, and a scripted host for tests.
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <optional>
+#include <utility>
 
 namespace velmo {
 
@@ -22,6 +26,43 @@ QString AnswerText(int answer);
 // The answers a button set offers, in display order.
 QList<int> AnswersOf(Buttons buttons);
 
+// Pointer shapes the interpreter asks for while it talks to the user or is busy.
+enum class Pointer { Normal, Busy };
+
+// One file-type entry of a file dialog: description and pattern(s), patterns split at ";".
+using FileFilter = std::pair<QString, QString>;
+
+struct FileRequest {
+    bool save = false;
+    QString title;
+    QString folder;    // native start folder
+    QString fileName;  // proposed name, may hold a native folder part
+    QList<FileFilter> filters;
+    bool mustExist = false;
+};
+
+enum class FileResult { Chosen, Cancelled, InvalidName };
+
+// What the folder dialog asks of the user.
+struct PathRequest {
+    QString prompt;
+    QString startFolder;   // shown as given; empty: the current folder
+    QString defaultDrive;  // "C:" unless the start folder names a drive
+    QString subfolder;     // appended to every folder the user steps to
+    // Checks a candidate on OK: empty when it is acceptable, else the message to show.
+    std::function<QString(const QString &candidate)> check;
+};
+
+// A change to the status window; unset fields keep what the window shows.
+struct StatusUpdate {
+    std::optional<QString> text;
+    std::optional<QString> progressText;
+    std::optional<int> percent;  // share of the bar, 0 to 100
+    std::optional<int> left;     // pixels from the screen's left edge
+    std::optional<int> top;      // pixels from the screen's top edge
+    bool lockCancel = false;     // cancel stays disabled until the window closes
+};
+
 class Host {
 public:
     virtual ~Host() = default;
@@ -36,6 +77,46 @@ public:
 
     // Whether this host can show windows (false: console mode).
     virtual bool hasDisplay() const = 0;
+
+    // Open or save dialog; path receives the chosen native path.
+    virtual FileResult chooseFile(const FileRequest &request, QString &path) = 0;
+    // The folder dialog with drive and folder lists; path receives the accepted text.
+    virtual bool choosePath(const PathRequest &request, QString &path) = 0;
+    // The system's folder browser; empty when nothing was chosen. A non-empty fileTest lets
+    // only folders holding a matching file be chosen.
+    virtual QString browseForFolder(const QString &start, const QString &fileTest, const QString &prompt) = 0;
+    // Font choice among scalable fonts; family and pointSize are in/out.
+    virtual bool chooseFont(const QString &title, QString &family, double &pointSize) = 0;
+    // Choice of a start-menu group, or a new name; false when cancelled.
+    virtual bool chooseGroup(const QString &prompt, const QStringList &groups, const QString &defaultGroup,
+                             QString &answer) = 0;
+
+    // The modeless status window. updateStatus opens it (centred) when it is closed.
+    virtual void updateStatus(const StatusUpdate &update) = 0;
+    // Progress line only, and only while the window is open.
+    virtual void setStatusProgress(const QString &text) = 0;
+    virtual void closeStatus() = 0;
+    virtual bool statusOpen() const = 0;
+    // Enables or disables cancel while the window is open; a locked cancel stays disabled.
+    virtual void setStatusCancelEnabled(bool enabled) = 0;
+    // Called when the user cancels in the status window.
+    virtual void setStatusCancelHandler(std::function<void()> handler) = 0;
+
+    // Pointer shape stack: push while a dialog is open or work runs, pop to put back the old one.
+    virtual void pushPointer(Pointer) {}
+    virtual void popPointer() {}
+};
+
+// Shows a pointer shape for as long as it lives.
+class PointerGuard {
+public:
+    PointerGuard(Host &host, Pointer shape) : m_host(host) { m_host.pushPointer(shape); }
+    ~PointerGuard() { m_host.popPointer(); }
+    PointerGuard(const PointerGuard &) = delete;
+    PointerGuard &operator=(const PointerGuard &) = delete;
+
+private:
+    Host &m_host;
 };
 
 // AskText flags.
@@ -56,28 +137,74 @@ public:
                     QString &answer) override;
     bool hasDisplay() const override { return false; }
 
+    FileResult chooseFile(const FileRequest &request, QString &path) override;
+    bool choosePath(const PathRequest &request, QString &path) override;
+    QString browseForFolder(const QString &start, const QString &fileTest, const QString &prompt) override;
+    bool chooseFont(const QString &title, QString &family, double &pointSize) override;
+    bool chooseGroup(const QString &prompt, const QStringList &groups, const QString &defaultGroup,
+                     QString &answer) override;
+
+    void updateStatus(const StatusUpdate &update) override;
+    void setStatusProgress(const QString &text) override;
+    void closeStatus() override;
+    bool statusOpen() const override { return m_statusOpen; }
+    void setStatusCancelEnabled(bool) override {}
+    void setStatusCancelHandler(std::function<void()>) override {}
+
 private:
     bool readLine(QString &line, bool password);
+    // Prints the prompt and reads one line; false at end of input.
+    bool ask(const QString &prompt, QString &line);
+    void printStatus();
+
     FILE *m_in;
     FILE *m_out;
+    bool m_statusOpen = false;
+    QString m_statusText;
+    QString m_statusProgress;
+    int m_statusPercent = 0;
+    QString m_statusPrinted;
 };
 
 // Answers from a queue and records what was shown; for tests.
 class ScriptedHost : public Host {
 public:
     struct Shown {
-        QString kind; // "message" or "text"
-        QString text;
+        QString kind; // "message", "text", "file", "path", "folder", "font" or "group"
+        QString text;  // message or prompt
         QString title;
         Buttons buttons = Buttons::Ok;
         Icon icon = Icon::None;
         bool password = false;
+        QString initial;    // default text, proposed name, start folder, default font or group
+        QStringList items;  // file types as "description|pattern", or the groups offered
+        bool save = false;
+        bool mustExist = false;
+    };
+
+    // What the status window shows now.
+    struct StatusView {
+        bool open = false;
+        int opened = 0;  // how often it was opened
+        QString text;
+        QString progressText;
+        int percent = 0;
+        std::optional<int> left;
+        std::optional<int> top;
+        bool cancelEnabled = true;
+        bool cancelLocked = false;
     };
 
     // Queue a message-box answer (Answer::...) or a text answer (nullopt text = cancel).
     void queueAnswer(int answer) { m_answers.append(answer); }
     void queueText(const QString &text) { m_texts.append(std::make_pair(true, text)); }
     void queueCancel() { m_texts.append(std::make_pair(false, QString())); }
+    // Answers of the file, folder, font and group dialogs, taken in order; a font answer is
+    // "family" or "family|size".
+    void queueChoice(const QString &answer) { m_choices.append(Choice{Choice::Given, answer}); }
+    void queueChoiceCancel() { m_choices.append(Choice{Choice::Cancelled, {}}); }
+    // The file dialog refuses the proposed name once.
+    void queueInvalidName() { m_choices.append(Choice{Choice::Invalid, {}}); }
 
     int messageBox(const QString &text, const QString &title, Buttons buttons, Icon icon,
                    int defaultButton = 0) override;
@@ -85,11 +212,43 @@ public:
                     QString &answer) override;
     bool hasDisplay() const override { return false; }
 
+    FileResult chooseFile(const FileRequest &request, QString &path) override;
+    bool choosePath(const PathRequest &request, QString &path) override;
+    QString browseForFolder(const QString &start, const QString &fileTest, const QString &prompt) override;
+    bool chooseFont(const QString &title, QString &family, double &pointSize) override;
+    bool chooseGroup(const QString &prompt, const QStringList &groups, const QString &defaultGroup,
+                     QString &answer) override;
+
+    void updateStatus(const StatusUpdate &update) override;
+    void setStatusProgress(const QString &text) override;
+    void closeStatus() override;
+    bool statusOpen() const override { return status.open; }
+    void setStatusCancelEnabled(bool enabled) override;
+    void setStatusCancelHandler(std::function<void()> handler) override { m_statusCancel = std::move(handler); }
+    // The user presses cancel in the status window; false when it is closed or disabled.
+    bool pressStatusCancel();
+
+    void pushPointer(Pointer shape) override { pointers.append(shape); }
+    void popPointer() override { if (!pointers.isEmpty()) pointers.removeLast(); }
+
     QList<Shown> shown;
+    StatusView status;
+    QList<Pointer> pointers;
+    // The pointer stack as it was while each dialog was shown.
+    QList<QList<Pointer>> pointersWhileShown;
 
 private:
+    struct Choice {
+        enum Kind { Given, Cancelled, Invalid } kind;
+        QString text;
+    };
+    void record(const Shown &s);
+    std::optional<Choice> takeChoice();
+
     QList<int> m_answers;
     QList<std::pair<bool, QString>> m_texts;
+    QList<Choice> m_choices;
+    std::function<void()> m_statusCancel;
 };
 
 } // namespace velmo

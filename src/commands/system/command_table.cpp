@@ -1,5 +1,7 @@
 #include "command_table.h"
 
+#include "dialog_commands.h"
+
 namespace velmo {
 
 CommandTable FullCommandTable()
@@ -10,11 +12,11 @@ CommandTable FullCommandTable()
     // Flow commands (labels, jumps, calls, blocks, loops, "Beende", "Fehler zeigen", "Warte")
     // are carried out by the run loop itself and have no entry here.
     run[Cmd::Video] = nullptr;
-    run[Cmd::Meldung] = nullptr;
+    run[Cmd::Meldung] = ExecMeldung;
     run[Cmd::Starte] = nullptr;
     run[Cmd::Bearbeite] = nullptr;
     run[Cmd::SchreibeInDatei] = nullptr;
-    run[Cmd::Eingabe] = nullptr;
+    run[Cmd::Eingabe] = ExecEingabe;
     run[Cmd::Verzeichnis] = nullptr;
     run[Cmd::DateiKopieren] = nullptr;
     run[Cmd::RegLesen] = nullptr;
@@ -23,8 +25,8 @@ CommandTable FullCommandTable()
     run[Cmd::DateiAendern] = nullptr;
     run[Cmd::Tasten] = nullptr;
     run[Cmd::WindowsEnde] = nullptr;
-    run[Cmd::Pfadwahl] = nullptr;
-    run[Cmd::Dateiwahl] = nullptr;
+    run[Cmd::Pfadwahl] = ExecPfadwahl;
+    run[Cmd::Dateiwahl] = ExecDateiwahl;
     run[Cmd::RegSchreiben] = nullptr;
     run[Cmd::IniLesen] = nullptr;
     run[Cmd::IniSchreiben] = nullptr;
@@ -36,13 +38,13 @@ CommandTable FullCommandTable()
     run[Cmd::AnzeigeElement] = nullptr;
     run[Cmd::Anzeigefenster] = nullptr;
     run[Cmd::Ausgabe] = nullptr;
-    run[Cmd::Status] = nullptr;
-    run[Cmd::WaehleGruppe] = nullptr;
+    run[Cmd::Status] = ExecStatus;
+    run[Cmd::WaehleGruppe] = ExecWaehleGruppe;
     run[Cmd::StartmenueEintrag] = nullptr;
     run[Cmd::SeriellIO] = nullptr;
     run[Cmd::LeseAusDatei] = nullptr;
     run[Cmd::DdeSenden] = nullptr;
-    run[Cmd::SchriftWaehlen] = nullptr;
+    run[Cmd::SchriftWaehlen] = ExecSchriftWaehlen;
     run[Cmd::AnzeigeMenue] = nullptr;
     run[Cmd::DruckeBild] = nullptr;
     run[Cmd::AnzeigeListe] = nullptr;

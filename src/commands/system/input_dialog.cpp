@@ -1,3 +1,4 @@
+// F_Eingabe: layout and buttons, and the form helpers CenterForm and SelectAllText.
 #include "input_dialog.h"
 
 #include <QGuiApplication>
@@ -29,6 +30,10 @@ InputDialog::InputDialog(QWidget *parent) : QDialog(parent)
     m_label->setObjectName(QStringLiteral("Label1"));
     m_label->setAlignment(Qt::AlignCenter);
     m_label->setWordWrap(true);
+    // Prompts are script text, never markup.
+    m_label->setTextFormat(Qt::PlainText);
+    // A long word must not stretch the form beyond the screen.
+    m_label->setMaximumWidth(640);
     m_text = new QLineEdit(this);
     m_text->setObjectName(QStringLiteral("Text1"));
     m_text->setMinimumWidth(320);

@@ -1,0 +1,558 @@
+// The dialog commands: they split their parameters, ask the user through the host and store
+// the answers; the status window's cancel protocol lives here as well.
+#include "dialog_commands.h"
+
+#include "interpreter/expression.h"
+#include "script/params.h"
+#include "script/paths.h"
+#include "start_menu_groups.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <algorithm>
+#include <cmath>
+
+namespace velmo {
+
+namespace {
+
+const QString kSep = QStringLiteral("|");
+
+// Splits "name=rest" and returns the trimmed name.
+QString takeResultVariable(QString &params)
+{
+    QString name;
+    SplitResultVariable(params, name);
+    return TrimBlanks(name);
+}
+
+// Ends the run after the user cancelled a dialog that may not be cancelled.
+void stopAfterCancel(Interpreter &interp)
+{
+    interp.noteFailure(3);
+    interp.StopRun(-1);
+}
+
+// A single-precision number as the language writes it ("10,5", not "10,5000000000001").
+QString singleText(double value)
+{
+    return NumberToText(QString::number(float(value), 'g', 7).toDouble());
+}
+
+// ---- "Meldung" ----
+
+struct MessageOptions {
+    Buttons buttons = Buttons::OkCancel;
+    Icon icon = Icon::None;
+    QString title;
+    bool cancelStops = true;
+};
+
+MessageOptions parseMessageOptions(const QString &options)
+{
+    MessageOptions o;
+    for (qsizetype i = 0; i < options.size(); ++i) {
+        const QChar c = options.at(i).toUpper();
+        switch (c.unicode()) {
+        case u'F': o.icon = Icon::Question; o.title = QStringLiteral("Frage"); break;
+        case u'A': o.icon = Icon::Warning; o.title = QStringLiteral("Achtung!"); break;
+        case u'I': o.icon = Icon::Information; o.title = QStringLiteral("Info"); break;
+        case u'S': o.icon = Icon::Error; o.title = QStringLiteral("Stopp!"); break;
+        case u'0': case u'1': case u'2': case u'3': case u'4': case u'5':
+            o.buttons = Buttons(c.unicode() - u'0');
+            o.cancelStops = true;
+            break;
+        case u'N': o.buttons = Buttons::Ok; break;
+        case u'-': o.cancelStops = false; break;
+        case u'T': o.title = options.mid(i + 1); return o;
+        default: break;
+        }
+    }
+    return o;
+}
+
+// ---- "Dateiwahl" ----
+
+// "Texte=*.txt\Alle=*.*": description=pattern items; an empty list offers all files.
+QList<FileFilter> parseFileTypes(const QString &value)
+{
+    if (value.isEmpty())
+        return {{QStringLiteral("Alle Dateien"), QStringLiteral("*.*")}};
+    QList<FileFilter> filters;
+    for (const QString &item : value.split(u'\\')) {
+        // An empty item would end the system's type list there; it offers nothing.
+        if (item.trimmed().isEmpty())
+            continue;
+        const qsizetype eq = item.indexOf(u'=');
+        if (eq >= 0)
+            filters.append({item.left(eq).trimmed(), item.mid(eq + 1).trimmed()});
+        else
+            filters.append({item, item});
+    }
+    return filters;
+}
+
+// The proposed name with its folder part made native; a folder that does not resolve is dropped.
+QString proposedFile(const QString &value)
+{
+    QString folder, name;
+    SplitPath(value, folder, name);
+    if (folder.isEmpty())
+        return value;
+    const QString native = NativePath(folder);
+    return native.isEmpty() ? name : AddBackslash(native) + name;
+}
+
+// ---- "Status" ----
+
+// Lives with the interpreter: closes the window when the run ends and remembers the last valid
+// percentage of "Status".
+class StatusLink : public QObject {
+public:
+    static StatusLink &of(Interpreter &interp)
+    {
+        if (QObject *link = interp.findChild<QObject *>(name(), Qt::FindDirectChildrenOnly))
+            return *static_cast<StatusLink *>(link);
+        return *new StatusLink(interp);
+    }
+
+    int lastPercent = 0;
+
+private:
+    static QString name() { return QStringLiteral("velmoStatusLink"); }
+
+    explicit StatusLink(Interpreter &interp) : QObject(&interp)
+    {
+        setObjectName(name());
+        Interpreter *ip = &interp;
+        connect(ip, &Interpreter::closeRunWindows, this, [ip] { ip->host().closeStatus(); });
+        connect(ip, &Interpreter::runStopped, this, [ip](int mode) {
+            if (mode != 0)
+                ip->host().closeStatus();
+        });
+    }
+};
+
+constexpr double kTwipsPerMm = 56.692913;
+
+// Millimetres from the screen's edge to pixels; absurd values are held on the screen's scale.
+int mmToPixels(const QString &value)
+{
+    const double px = Calculate(value) * kTwipsPerMm / TwipsPerPixel();
+    if (!std::isfinite(px))
+        return 0;
+    return int(std::lround(std::clamp(px, -100000.0, 100000.0)));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- executors
+
+void ExecMeldung(Interpreter &interp, Exec &exec)
+{
+    QString text = exec.params;
+    QString options;
+    SplitFirst(text, options, kSep, true);
+    const MessageOptions o = parseMessageOptions(options);
+    int answer;
+    {
+        PointerGuard arrow(interp.host(), Pointer::Normal);
+        answer = interp.messageBox(text, o.title, o.buttons, o.icon);
+    }
+    if (answer == Answer::Cancel && o.cancelStops) {
+        stopAfterCancel(interp);
+        return;
+    }
+    interp.state.LastAnswer = answer;
+}
+
+void ExecEingabe(Interpreter &interp, Exec &exec)
+{
+    QString prompt = exec.params;
+    const QString name = takeResultVariable(prompt);
+    QString options, defaultText;
+    SplitOptions(prompt, options);
+    SplitFirst(prompt, defaultText, kSep);
+
+    // The host tells cancel apart from an answer, so a typed "~~" is an answer like any other.
+    QString answer;
+    bool ok;
+    {
+        PointerGuard arrow(interp.host(), Pointer::Normal);
+        ok = interp.host().promptText(defaultText, prompt, QStringLiteral("Eingabe"), options.contains(u'P'), answer);
+    }
+    if (!ok) {
+        if (!options.contains(u'N')) {
+            stopAfterCancel(interp);
+            return;
+        }
+        answer.clear();
+    } else if (answer.isEmpty()) {
+        answer = defaultText;
+    }
+    interp.SetVariable(name, answer);
+}
+
+void ExecDateiwahl(Interpreter &interp, Exec &exec)
+{
+    QString options = exec.params;
+    const QString name = takeResultVariable(options);
+
+    FileRequest request;
+    request.title = QStringLiteral("Datei wählen");
+    request.folder = QDir::currentPath();
+    bool cancelStops = true;
+    QChar letter;
+    QString value;
+    int position = 0;
+    while (NextOption(options, letter, value, position)) {
+        interp.ExpandPlaceholders(value);
+        switch (letter.unicode()) {
+        case u'O': request.save = false; break;
+        case u'S': request.save = true; break;
+        case u'T': request.title = value; break;
+        case u'V': request.fileName = proposedFile(value); break;
+        case u'E': request.filters = parseFileTypes(value); break;
+        case u'M': request.mustExist = true; break;
+        case u'C': cancelStops = false; break;
+        default: break;
+        }
+    }
+
+    QString path;
+    FileResult result;
+    {
+        PointerGuard arrow(interp.host(), Pointer::Normal);
+        result = interp.host().chooseFile(request, path);
+        if (result == FileResult::InvalidName) {
+            request.fileName.clear();
+            result = interp.host().chooseFile(request, path);
+        }
+    }
+    if (result == FileResult::Chosen) {
+        interp.SetVariable(name, path);
+    } else if (!cancelStops) {
+        interp.SetVariable(name, QString());
+        interp.clearError();
+    } else {
+        // Left pending: the run loop ends the run.
+        interp.setError(kDialogCancelled);
+    }
+}
+
+void ExecPfadwahl(Interpreter &interp, Exec &exec)
+{
+    QString prompt = exec.params;
+    const QString name = takeResultVariable(prompt);
+    QString options, startFolder;
+    SplitOptions(prompt, options);
+    SplitFirst(prompt, startFolder, kSep);
+    if (!startFolder.isEmpty())
+        startFolder = AddBackslash(startFolder);
+
+    FolderMode mode = FolderMode::Any;
+    QString subfolder;
+    bool cancelStops = true;
+    QChar letter;
+    QString value;
+    int position = 0;
+    while (NextOption(options, letter, value, position)) {
+        switch (letter.unicode()) {
+        case u'M': mode = FolderMode::MustExist; break;
+        case u'N': mode = FolderMode::MustNotExist; break;
+        case u'V': subfolder = value; break;
+        case u'C': cancelStops = false; break;
+        default: break;
+        }
+    }
+
+    PathRequest request;
+    request.prompt = prompt;
+    request.startFolder = startFolder;
+    request.defaultDrive = startFolder.size() >= 2 && startFolder[1] == u':' ? startFolder.left(2) : QStringLiteral("C:");
+    request.subfolder = subfolder;
+    request.check = [mode, drive = request.defaultDrive](const QString &candidate) {
+        QString systemError;
+        if (ValidateFolderPath(candidate, drive, mode, &systemError))
+            return QString();
+        if (systemError.isEmpty())
+            return QStringLiteral("Der eingegebene Pfad ist ungültig!");
+        return QStringLiteral("Der eingegebene Pfad ist ungültig:\n") + systemError + u'!';
+    };
+
+    QString result;
+    bool ok;
+    {
+        PointerGuard arrow(interp.host(), Pointer::Normal);
+        ok = interp.host().choosePath(request, result);
+    }
+    if (ok) {
+        result = AddBackslash(result);
+    } else if (!cancelStops) {
+        result.clear();
+    } else {
+        stopAfterCancel(interp);
+        return;
+    }
+    interp.SetVariable(name, result);
+    // Scripts rely on the program's own folder being current after a folder choice.
+    if (!interp.programDir.isEmpty())
+        QDir::setCurrent(interp.programDir);
+}
+
+void ExecSchriftWaehlen(Interpreter &interp, Exec &exec)
+{
+    QString prompt = exec.params;
+    const QString name = takeResultVariable(prompt);
+    QString family;
+    SplitFirst(prompt, family, kSep);
+
+    double size = 10;
+    const QString sizeText = interp.GetVariable(QStringLiteral("Schriftgröße"));
+    if (!sizeText.isEmpty()) {
+        const double wanted = Calculate(sizeText);
+        // A size the dialog cannot show falls back to the usual one.
+        if (std::isfinite(wanted) && wanted > 0 && wanted < 10000)
+            size = wanted;
+    }
+    bool ok;
+    {
+        PointerGuard arrow(interp.host(), Pointer::Normal);
+        ok = interp.host().chooseFont(prompt, family, size);
+    }
+    if (!ok) {
+        interp.setError(kDialogCancelled);
+        return;
+    }
+    interp.SetVariable(name, family);
+    interp.SetVariable(QStringLiteral("Schriftgröße"), singleText(size));
+}
+
+void ExecStatus(Interpreter &interp, Exec &exec)
+{
+    QString text = exec.params;
+    QString options;
+    SplitOptions(text, options);
+    StatusLink &link = StatusLink::of(interp);
+    Host &host = interp.host();
+
+    StatusUpdate update;
+    if (!text.isEmpty())
+        update.text = text;
+    QString progress;
+    QChar letter;
+    QString value;
+    int position = 0;
+    while (NextOption(options, letter, value, position)) {
+        switch (letter.unicode()) {
+        case u'P': {
+            const double wanted = std::rint(Calculate(value));
+            // Percentages are 16-bit numbers: a value that does not fit keeps the last one.
+            if (std::isfinite(wanted) && wanted >= -32768 && wanted <= 32767)
+                link.lastPercent = int(wanted);
+            if (progress.isEmpty())
+                progress = QString::number(link.lastPercent) + QStringLiteral(" %");
+            update.percent = qBound(0, link.lastPercent, 100);
+            break;
+        }
+        case u'X': update.left = mmToPixels(value); break;
+        case u'Y': update.top = mmToPixels(value); break;
+        case u'U': host.closeStatus(); return;
+        case u'N': update.lockCancel = true; break;
+        case u'F': progress = value; break;
+        default: break;
+        }
+    }
+    update.progressText = progress;
+    Interpreter *ip = &interp;
+    host.setStatusCancelHandler([ip] { StatusCancelled(*ip); });
+    host.updateStatus(update);
+}
+
+void ExecWaehleGruppe(Interpreter &interp, Exec &exec)
+{
+    QString prompt = exec.params;
+    const QString name = takeResultVariable(prompt);
+    QString defaultGroup;
+    SplitFirst(prompt, defaultGroup, kSep);
+    Host &host = interp.host();
+
+    std::optional<QStringList> groups;
+    {
+        PointerGuard busy(host, Pointer::Busy);
+        groups = StartMenuGroups();
+    }
+    QString answer;
+    PointerGuard arrow(host, Pointer::Normal);
+    if (!groups) {
+        interp.messageBox(QStringLiteral("Eintrag im Startmenü kann nicht erstellt werden!"), QStringLiteral("Fehler"),
+                          Buttons::Ok, Icon::Warning);
+    } else if (!host.chooseGroup(prompt, *groups, defaultGroup, answer)) {
+        answer.clear();
+    }
+    interp.SetVariable(name, answer);
+}
+
+void StatusCancelled(Interpreter &interp)
+{
+    const QString veto = QStringLiteral("Status_KeinAbbruch");
+    interp.SetVariable(veto, QStringLiteral("0"));
+    interp.host().setStatusCancelEnabled(false);
+    interp.FireEventLabel(QStringLiteral("Status_Abbruch"), EventPolicy::Nested);
+    if (!interp.state.Running)
+        return;
+    interp.host().setStatusCancelEnabled(true);
+    if (Calculate(interp.GetVariable(veto)) == 0) {
+        interp.noteFailure(3);
+        interp.StopRun(1);
+    } else {
+        interp.SetVariable(veto, QStringLiteral("0"));
+    }
+}
+
+// ---------------------------------------------------------------- folder check and browser
+
+bool ValidateFolderPath(const QString &path, const QString &defaultDrive, FolderMode mode, QString *systemError)
+{
+    Q_UNUSED(defaultDrive); // a path of one leading separator is complete on this system
+    QString p = path.trimmed();
+
+    if (mode == FolderMode::MustExist && !QFileInfo(NativePath(p)).isDir())
+        return false;
+    if (mode == FolderMode::MustNotExist && PathExists(p.endsWith(u'/') || p.endsWith(u'\\') ? p.chopped(1) : p))
+        return false;
+    if (HasWildcards(p))
+        return false;
+
+    const bool network = p.size() >= 2 && IsSeparator(p[0]) && IsSeparator(p[1]);
+    qsizetype rootLength = 0;
+    if (network) {
+        rootLength = 2;
+    } else if (!p.isEmpty() && IsSeparator(p[0])) {
+        rootLength = 1;
+    } else if (p.size() >= 2 && p[1] == u':' && p[0].isLetter()) {
+        if (p.size() == 2 || !IsSeparator(p[2]))
+            p.insert(2, u'\\');
+        rootLength = 3;
+        const QString root = DriveMap::instance().folderFor(p[0]);
+        if (root.isEmpty() || !QFileInfo(root).isDir()) {
+            if (systemError)
+                *systemError = ErrorText(68);
+            return false;
+        }
+    } else {
+        return false;
+    }
+    if (!network) {
+        for (qsizetype i = 1; i < p.size(); ++i)
+            if (IsSeparator(p[i]) && IsSeparator(p[i - 1]))
+                return false;
+    }
+
+    p = AddBackslash(p);
+    if (p.size() == rootLength)
+        return true;
+
+    static const QString allowed = QStringLiteral(" !#$%&'()-0123456789@ABCDEFGHIJKLMNOPQRSTUVWXYZ\u00C4\u00D6\u00DC\u00DF^_`{}~.\u00A7=`\u00B4+,;\u00B2\u00B3");
+    for (qsizetype i = rootLength; i < p.size(); ++i) {
+        const QChar c = p[i];
+        if (!IsSeparator(c) && !allowed.contains(c.toUpper()))
+            return false;
+    }
+    return true;
+}
+
+namespace {
+
+// The folder browser: a directory dialog that also insists on the file test.
+class FolderBrowser : public QFileDialog {
+public:
+    FolderBrowser(QWidget *owner, const QString &fileTest) : QFileDialog(owner), m_fileTest(fileTest) {}
+
+    bool folderPasses(const QString &folder) const
+    {
+        if (m_fileTest.isEmpty())
+            return true;
+        for (const QFileInfo &entry : ListEntries(AddBackslash(folder) + m_fileTest))
+            if (entry.isFile())
+                return true;
+        return false;
+    }
+
+    void accept() override
+    {
+        const QString folder = selectedFiles().value(0);
+        if (!folderPasses(folder)) {
+            QApplication::beep();
+            return;
+        }
+        QFileDialog::accept();
+    }
+
+private:
+    QString m_fileTest;
+};
+
+} // namespace
+
+QString BrowseForFolder(QWidget *owner, const QString &startFolder, const QString &fileTest, const QString &prompt)
+{
+    FolderBrowser browser(owner, fileTest);
+    browser.setObjectName(QStringLiteral("BrowseForFolder"));
+    browser.setOption(QFileDialog::DontUseNativeDialog);
+    browser.setFileMode(QFileDialog::Directory);
+    browser.setOption(QFileDialog::ShowDirsOnly);
+    browser.setWindowTitle(QStringLiteral("Ordner suchen"));
+    browser.setLabelText(QFileDialog::LookIn, QStringLiteral("Suchen in:"));
+    browser.setLabelText(QFileDialog::FileName, QStringLiteral("&Ordner:"));
+    browser.setLabelText(QFileDialog::FileType, QStringLiteral("Dateityp:"));
+    browser.setLabelText(QFileDialog::Accept, QStringLiteral("OK"));
+    browser.setLabelText(QFileDialog::Reject, QStringLiteral("Abbrechen"));
+    const QString start = startFolder.isEmpty() ? QString() : NativePath(startFolder);
+    if (!start.isEmpty() && QFileInfo(start).isDir())
+        browser.setDirectory(start);
+
+    // The prompt and a status line with the selected folder under the lists.
+    auto *promptLabel = new QLabel(prompt, &browser);
+    promptLabel->setTextFormat(Qt::PlainText);
+    promptLabel->setWordWrap(true);
+    auto *statusLine = new QLabel(&browser);
+    statusLine->setObjectName(QStringLiteral("StatusLine"));
+    statusLine->setTextFormat(Qt::PlainText);
+    if (auto *grid = qobject_cast<QGridLayout *>(browser.layout())) {
+        const int row = grid->rowCount();
+        grid->addWidget(promptLabel, row, 0, 1, grid->columnCount());
+        grid->addWidget(statusLine, row + 1, 0, 1, grid->columnCount());
+    }
+    auto *okButton = browser.findChild<QDialogButtonBox *>()
+                         ? browser.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Open)
+                         : nullptr;
+    const auto follow = [&browser, statusLine, okButton](const QString &folder) {
+        statusLine->setText(folder);
+        // After the dialog's own update of the button, which knows nothing of the file test.
+        if (okButton)
+            QTimer::singleShot(0, okButton, [&browser, okButton, folder] {
+                okButton->setEnabled(okButton->isEnabled() && browser.folderPasses(folder));
+            });
+    };
+    QObject::connect(&browser, &QFileDialog::currentChanged, &browser, follow);
+    QObject::connect(&browser, &QFileDialog::directoryEntered, &browser, follow);
+    follow(browser.directory().absolutePath());
+
+    if (browser.exec() != QDialog::Accepted)
+        return {};
+    QString chosen = browser.selectedFiles().value(0);
+    const qsizetype nul = chosen.indexOf(QChar(0));
+    if (nul >= 0)
+        chosen.truncate(nul);
+    return chosen;
+}
+
+} // namespace velmo
