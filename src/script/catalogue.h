@@ -130,6 +130,9 @@ public:
     void getShowLine(int code, QStringList &fields, QString &a, QString &b);
 
 private:
+    // Keeps the object alive while it runs, even if it clears the registry meanwhile.
+    std::shared_ptr<PluginCommand> findShared(int code) const;
+
     std::map<QString, std::shared_ptr<PluginCommand>> m_commands;
 };
 
