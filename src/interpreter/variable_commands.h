@@ -1,0 +1,13 @@
+// Executors of the commands that work on variables directly: "Setze" and "Variablen".
+#pragma once
+
+#include "interpreter.h"
+
+namespace velmo {
+
+// "Setze": receives its parameters unexpanded and expands them itself.
+void ExecSetze(Interpreter &ip, Exec &exec);
+// "Variablen": delete, save, restore and swap variables.
+void ExecVariablen(Interpreter &ip, Exec &exec);
+
+} // namespace velmo
