@@ -95,6 +95,13 @@ public:
     std::optional<VariableStore> SavedVariables;
     RunState state;
     RunHooks hooks;
+    // Display windows plug in here; the interpreter library knows none of them.
+    struct DisplayHooks {
+        // Display placeholder by name without "ANZEIGE" (".FARBE", ".ELEMENT.TEXT", ...).
+        std::function<QString(const QString &name, const QString &arg, const QString &argCase)> readPlaceholder;
+        // Display assignment (".ELEMENT id", ".ELEMENT.property id"); true when handled.
+        std::function<bool(const QString &name, const QString &value)> writeSpecial;
+    } display;
     bool inEditor = false;
     QString programDir;
 

@@ -1214,8 +1214,12 @@ QString viewMouseButton(Ph &p)
 
 QString viewElement(Ph &p)
 {
-    // Element values need display windows; without an ID the last event's element.
-    return p.argUpper.isEmpty() ? p.ip.input.LastElementId : QString();
+    // Window and element values come from the display library when one is attached.
+    if (p.ip.display.readPlaceholder) {
+        const QString name = p.name.startsWith(u"ANZEIGE.") ? p.name.mid(7) : p.name;
+        return p.ip.display.readPlaceholder(name, p.argUpper, p.arg);
+    }
+    return p.argUpper.isEmpty() && p.name.endsWith(u".ELEMENT") ? p.ip.input.LastElementId : QString();
 }
 
 QString popupChoice(Ph &p)
@@ -1563,11 +1567,11 @@ const QHash<QString, Entry> &placeholderTable()
             {u".MausX", {viewMouseX}},
             {u".MausY", {viewMouseY}},
             {u".MausKnopf", {viewMouseButton}},
-            {u".Farbe", {empty}},
-            {u".X", {empty}},
-            {u".Y", {empty}},
-            {u".Breite", {empty}},
-            {u".Höhe", {empty}},
+            {u".Farbe", {viewElement}},
+            {u".X", {viewElement}},
+            {u".Y", {viewElement}},
+            {u".Breite", {viewElement}},
+            {u".Höhe", {viewElement}},
             {u".Element", {viewElement}},
             {u"PopupMenü", {popupChoice}},
             {u"Rechne", {calculate}},

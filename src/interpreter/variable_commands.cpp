@@ -152,6 +152,10 @@ bool Interpreter::SetSpecialVariable(const QString &upperName, const QString &va
 
     const QHash<QString, Special> &names = specialNames();
     auto it = names.constFind(name);
+    if ((name == u".ELEMENT" || name.startsWith(u".ELEMENT.")) && display.writeSpecial) {
+        display.writeSpecial(upperName.startsWith(u"ANZEIGE.") ? upperName.mid(7) : upperName, value);
+        return true;
+    }
     if (it == names.cend()) {
         // An object member or an element property: handled, but there is nothing to set them on
         // until automation objects and display windows exist.

@@ -1,6 +1,7 @@
 // VelmoRun: runs a script file or the script appended to its own file.
 #include "commands/system/command_table.h"
 #include "commands/system/widget_host.h"
+#include "display/display.h"
 #include "runtime.h"
 
 #include <QApplication>
@@ -32,6 +33,7 @@ int main(int argc, char **argv)
 
     Interpreter interpreter(host.get());
     interpreter.setCommandTable(FullCommandTable());
+    AttachDisplay(interpreter);
     Runtime runtime(interpreter);
 
     const int status = runtime.start(args);

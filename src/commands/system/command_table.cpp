@@ -1,6 +1,7 @@
 #include "command_table.h"
 
 #include "dialog_commands.h"
+#include "display/display.h"
 
 namespace velmo {
 
@@ -35,8 +36,8 @@ CommandTable FullCommandTable()
     run[Cmd::DateiSuchen] = nullptr;
     run[Cmd::Drucke] = nullptr;
     run[Cmd::Mauszeiger] = nullptr;
-    run[Cmd::AnzeigeElement] = nullptr;
-    run[Cmd::Anzeigefenster] = nullptr;
+    run[Cmd::AnzeigeElement] = ExecAnzeigeElement;
+    run[Cmd::Anzeigefenster] = ExecAnzeigefenster;
     run[Cmd::Ausgabe] = nullptr;
     run[Cmd::Status] = ExecStatus;
     run[Cmd::WaehleGruppe] = ExecWaehleGruppe;

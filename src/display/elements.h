@@ -1,0 +1,59 @@
+// Elements of display windows: buttons, check boxes, option buttons, pictures, text boxes,
+// labels (and the slots lists use), the "Anzeige-Element" command and element values.
+#pragma once
+
+#include "pictures.h"
+
+#include <QString>
+
+class QWidget;
+
+namespace velmo {
+
+class Interpreter;
+class ViewSystem;
+struct Exec;
+
+// Element arrays of a window, in the order reading visits them (lists last).
+enum class ElementKind { Button, Option, Text, Label, Image, List, Combo };
+inline constexpr int kElementKinds = 7;
+
+struct Element {
+    ElementKind kind = ElementKind::Button;
+    int index = 0;
+    QWidget *widget = nullptr; // child of the window
+    QString id;
+    bool checkBox = false;
+    // Text boxes.
+    bool numbersOnly = false;
+    bool multiLine = false;
+    bool selectOnFocus = false;
+    int maxLength = 0;
+    // Lists: several entries may be selected.
+    bool multiSelect = false;
+    bool dropMode = false;
+    bool isDefault = false;
+    bool isCancel = false;
+    bool afterDoubleClick = false;
+    bool pressed = false;
+    int tabIndex = -1;
+    QString caption; // as given, "&" included
+    Picture picture;
+};
+
+// Command "Anzeige-Element".
+void ExecAnzeigeElement(Interpreter &ip, Exec &exec);
+
+// The drop-down list or list box of the current window with this ID (drop-down lists first);
+// null when there is none. Lists get their own command; reading and writing them works here.
+Element *FindListElement(Interpreter &ip, const QString &id);
+
+// [Anzeige.Element ...]: name upper case without "ANZEIGE", arg upper case.
+QString readElementPlaceholder(ViewSystem &views, const QString &name, const QString &arg);
+// ".ELEMENT id" / ".ELEMENT.property id" assignments; the name arrives upper case.
+void writeElement(ViewSystem &views, const QString &name, const QString &value);
+
+// Text shown for a caption: "&" marks an access key, "&&" is one "&".
+QString displayCaption(const QString &caption);
+
+} // namespace velmo
