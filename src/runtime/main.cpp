@@ -1,6 +1,7 @@
 // VelmoRun: runs a script file or the script appended to its own file.
 #include "commands/system/command_table.h"
 #include "commands/system/widget_host.h"
+#include "platform/registry_store.h"
 #include "display/display.h"
 #include "runtime.h"
 
@@ -31,6 +32,7 @@ int main(int argc, char **argv)
     else
         host = std::make_unique<WidgetHost>();
 
+    DriveMap::instance().setDrives(LoadDriveMapFromRegistry(DriveMap::instance().drives()));
     Interpreter interpreter(host.get());
     interpreter.setCommandTable(FullCommandTable());
     AttachDisplay(interpreter);

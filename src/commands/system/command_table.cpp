@@ -1,6 +1,10 @@
 #include "command_table.h"
 
 #include "dialog_commands.h"
+#include "fonts.h"
+#include "ini_file.h"
+#include "registry.h"
+#include "start_menu.h"
 #include "display/display.h"
 
 namespace velmo {
@@ -20,7 +24,7 @@ CommandTable FullCommandTable()
     run[Cmd::Eingabe] = ExecEingabe;
     run[Cmd::Verzeichnis] = nullptr;
     run[Cmd::DateiKopieren] = nullptr;
-    run[Cmd::RegLesen] = nullptr;
+    run[Cmd::RegLesen] = ExecRegLesen;
     run[Cmd::Soundeffekt] = nullptr;
     run[Cmd::Zeichne] = nullptr;
     run[Cmd::DateiAendern] = nullptr;
@@ -28,11 +32,11 @@ CommandTable FullCommandTable()
     run[Cmd::WindowsEnde] = nullptr;
     run[Cmd::Pfadwahl] = ExecPfadwahl;
     run[Cmd::Dateiwahl] = ExecDateiwahl;
-    run[Cmd::RegSchreiben] = nullptr;
-    run[Cmd::IniLesen] = nullptr;
-    run[Cmd::IniSchreiben] = nullptr;
+    run[Cmd::RegSchreiben] = ExecRegSchreiben;
+    run[Cmd::IniLesen] = ExecIniLesen;
+    run[Cmd::IniSchreiben] = ExecIniSchreiben;
     run[Cmd::SetzeFenster] = nullptr;
-    run[Cmd::WindowsSchrift] = nullptr;
+    run[Cmd::WindowsSchrift] = ExecWindowsSchrift;
     run[Cmd::DateiSuchen] = nullptr;
     run[Cmd::Drucke] = nullptr;
     run[Cmd::Mauszeiger] = nullptr;
@@ -41,7 +45,7 @@ CommandTable FullCommandTable()
     run[Cmd::Ausgabe] = nullptr;
     run[Cmd::Status] = ExecStatus;
     run[Cmd::WaehleGruppe] = ExecWaehleGruppe;
-    run[Cmd::StartmenueEintrag] = nullptr;
+    run[Cmd::StartmenueEintrag] = ExecStartmenueEintrag;
     run[Cmd::SeriellIO] = nullptr;
     run[Cmd::LeseAusDatei] = nullptr;
     run[Cmd::DdeSenden] = nullptr;
