@@ -55,3 +55,18 @@ TEST(IniRegistryProcesses, ConcurrentWritersLoseNothing)
         }
     }
 }
+
+TEST(IniRegistryProcesses, DriveLettersComeFromTheRegistryAtStart)
+{
+    Sandbox box;
+    {
+        RegistryStore store(box.path("data") + QStringLiteral("/velmo/registry.sqlite"));
+        store.setValue(RegistryRootKey::LocalMachine, QStringLiteral("Software\\Velmo\\Laufwerke"),
+                       {QStringLiteral("K"), RegType::String, RegistryStringData(box.path("work"))});
+    }
+    const QString script = box.path("work") + QStringLiteral("/k.vlm");
+    writeFile(script, scriptText({QStringLiteral("28\tK:\\laufwerk.ini|S|e|w|")}));
+    const ProcessResult r = box.run(binPath("VelmoRun"), {script});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(readFile(box.path("work") + QStringLiteral("/laufwerk.ini")), "[S]\r\ne=w\r\n");
+}
