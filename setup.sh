@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth openbox xdotool x11-utils
   clang libclang-rt-14-dev
+  libmspack-dev mscompress
   desktop-file-utils
 )
 

@@ -1,5 +1,6 @@
 #include "command_table.h"
 
+#include "commands/files/file_commands.h"
 #include "dialog_commands.h"
 #include "fonts.h"
 #include "ini_file.h"
@@ -19,15 +20,15 @@ CommandTable FullCommandTable()
     run[Cmd::Video] = nullptr;
     run[Cmd::Meldung] = ExecMeldung;
     run[Cmd::Starte] = nullptr;
-    run[Cmd::Bearbeite] = nullptr;
-    run[Cmd::SchreibeInDatei] = nullptr;
+    run[Cmd::Bearbeite] = ExecBearbeite;
+    run[Cmd::SchreibeInDatei] = ExecSchreibeInDatei;
     run[Cmd::Eingabe] = ExecEingabe;
-    run[Cmd::Verzeichnis] = nullptr;
-    run[Cmd::DateiKopieren] = nullptr;
+    run[Cmd::Verzeichnis] = ExecVerzeichnis;
+    run[Cmd::DateiKopieren] = ExecDateiKopieren;
     run[Cmd::RegLesen] = ExecRegLesen;
     run[Cmd::Soundeffekt] = nullptr;
     run[Cmd::Zeichne] = nullptr;
-    run[Cmd::DateiAendern] = nullptr;
+    run[Cmd::DateiAendern] = ExecDateiAendern;
     run[Cmd::Tasten] = nullptr;
     run[Cmd::WindowsEnde] = nullptr;
     run[Cmd::Pfadwahl] = ExecPfadwahl;
@@ -37,7 +38,7 @@ CommandTable FullCommandTable()
     run[Cmd::IniSchreiben] = ExecIniSchreiben;
     run[Cmd::SetzeFenster] = nullptr;
     run[Cmd::WindowsSchrift] = ExecWindowsSchrift;
-    run[Cmd::DateiSuchen] = nullptr;
+    run[Cmd::DateiSuchen] = ExecDateiSuchen;
     run[Cmd::Drucke] = nullptr;
     run[Cmd::Mauszeiger] = nullptr;
     run[Cmd::AnzeigeElement] = ExecAnzeigeElement;
@@ -47,7 +48,7 @@ CommandTable FullCommandTable()
     run[Cmd::WaehleGruppe] = ExecWaehleGruppe;
     run[Cmd::StartmenueEintrag] = ExecStartmenueEintrag;
     run[Cmd::SeriellIO] = nullptr;
-    run[Cmd::LeseAusDatei] = nullptr;
+    run[Cmd::LeseAusDatei] = ExecLeseAusDatei;
     run[Cmd::DdeSenden] = nullptr;
     run[Cmd::SchriftWaehlen] = ExecSchriftWaehlen;
     run[Cmd::AnzeigeMenue] = nullptr;

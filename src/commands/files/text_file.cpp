@@ -1,0 +1,379 @@
+// "Schreibe in Datei" and "Lese aus Datei": text files as lines (UTF-8 when the whole file is
+// valid UTF-8, else Windows-1252; CR LF, LF and CR end lines) and byte positions through 1252.
+#include "file_commands.h"
+
+#include "interpreter/expression.h"
+#include "platform/file_ops.h"
+#include "script/encoding.h"
+#include "script/params.h"
+#include "script/paths.h"
+
+#include <QFileInfo>
+#include <cerrno>
+#include <cmath>
+#include <optional>
+
+namespace velmo {
+
+namespace {
+
+constexpr qsizetype kMaxLines = 100000;
+const QByteArray kNewLineEnd = QByteArrayLiteral("\r\n");
+
+// A file's bytes with what its lines need: the character set (decided once, when first needed)
+// and the line end that new lines get.
+class TextBytes {
+public:
+    explicit TextBytes(QByteArray bytes) : m_bytes(std::move(bytes)) {}
+    const QByteArray &bytes() const { return m_bytes; }
+
+    bool utf8()
+    {
+        if (m_utf8 < 0)
+            m_utf8 = IsValidUtf8(m_bytes) ? 1 : 0;
+        return m_utf8 == 1;
+    }
+    bool hasBom() const { return m_bytes.startsWith("\xEF\xBB\xBF"); }
+
+    // The first line end of the file; CR LF for a file without one.
+    QByteArray lineEnd() const
+    {
+        for (qsizetype i = 0; i < m_bytes.size(); ++i) {
+            if (m_bytes[i] == '\n')
+                return QByteArrayLiteral("\n");
+            if (m_bytes[i] == '\r')
+                return i + 1 < m_bytes.size() && m_bytes[i + 1] == '\n' ? kNewLineEnd : QByteArrayLiteral("\r");
+        }
+        return kNewLineEnd;
+    }
+
+    QString decode(QByteArrayView line)
+    {
+        bool ascii = true;
+        for (char c : line) {
+            if (uchar(c) >= 0x80) {
+                ascii = false;
+                break;
+            }
+        }
+        if (ascii)
+            return QString::fromLatin1(line);
+        return utf8() ? QString::fromUtf8(line) : FromAnsi(line);
+    }
+
+    // Where the first line starts: after a byte-order mark, which stays where it is.
+    qsizetype textStart() { return hasBom() && utf8() ? 3 : 0; }
+
+    QByteArray encode(const QString &text)
+    {
+        return utf8() ? text.toUtf8() : ToAnsi(text);
+    }
+
+private:
+    QByteArray m_bytes;
+    int m_utf8 = -1;
+};
+
+// One line: its text runs from begin to end, its line end (if any) to next.
+struct Line {
+    qsizetype begin = 0;
+    qsizetype end = 0;
+    qsizetype next = 0;
+};
+
+// The line starting at pos; false at the end of the data.
+bool nextLine(const QByteArray &d, qsizetype pos, Line &line)
+{
+    if (pos >= d.size())
+        return false;
+    const char *p = d.constData();
+    qsizetype i = pos;
+    const qsizetype n = d.size();
+    while (i < n && p[i] != '\n' && p[i] != '\r')
+        ++i;
+    line.begin = pos;
+    line.end = i;
+    if (i < n)
+        i += (p[i] == '\r' && i + 1 < n && p[i + 1] == '\n') ? 2 : 1;
+    line.next = i;
+    return true;
+}
+
+// Whether LikeMatch can read the pattern: lists closed, ranges ascending.
+bool patternValid(const QString &pattern)
+{
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] != u'[')
+            continue;
+        const qsizetype close = pattern.indexOf(u']', i + 1);
+        if (close < 0)
+            return false;
+        QStringView list = QStringView(pattern).sliced(i + 1, close - i - 1);
+        if (list.startsWith(u'!'))
+            list = list.sliced(1);
+        for (qsizetype k = 0; k + 2 < list.size(); ++k) {
+            if (list[k + 1] == u'-') {
+                if (list[k + 2] < list[k])
+                    return false;
+                k += 2;
+            }
+        }
+        i = close;
+    }
+    return true;
+}
+
+// Whole line against the pattern, both in capitals.
+bool lineMatches(const QString &line, const QString &upperPattern)
+{
+    return LikeMatch(UpperText(line), upperPattern);
+}
+
+qint64 wholeNumber(const QString &value)
+{
+    const double v = Calculate(value);
+    if (!std::isfinite(v))
+        return 0;
+    return qint64(std::llround(qBound(-9e15, v, 9e15)));
+}
+
+enum class Mode { New, Append, Before, After, Instead, Patch };
+
+// Modes V, H and R: the file with the text inserted at, or put in place of, the target line.
+int editLines(const QString &native, const QString &text, Mode mode, qint64 lineNumber, const QString &pattern)
+{
+    QByteArray bytes;
+    if (const int e = ReadWholeFile(native, bytes))
+        return e;
+    TextBytes file(std::move(bytes));
+    const QByteArray &d = file.bytes();
+    const QString upperPattern = UpperText(pattern);
+    const bool matchAll = !patternValid(upperPattern); // a pattern that cannot be read matches
+
+    // Find the target line among the first lines; the lines after the limit are kept as they are.
+    qsizetype count = 0;
+    qsizetype pos = file.textStart();
+    Line line;
+    std::optional<Line> target;
+    while (count < kMaxLines && nextLine(d, pos, line)) {
+        ++count;
+        pos = line.next;
+        bool hit;
+        if (lineNumber != 0)
+            hit = count == lineNumber;
+        else if (pattern.isEmpty())
+            hit = line.begin == line.end; // an empty pattern finds only an empty line
+        else
+            hit = matchAll || lineMatches(file.decode(QByteArrayView(d).sliced(line.begin, line.end - line.begin)), upperPattern);
+        if (hit) {
+            target = line;
+            break;
+        }
+    }
+    const bool appendAtEnd = !target && lineNumber != 0 && lineNumber == count + 1 && pos >= d.size();
+    if (!target && !appendAtEnd)
+        return 0; // no target line: the file stays as it is
+
+    const QByteArray eol = file.lineEnd();
+    const QByteArray encoded = file.encode(text);
+    ReplacingWriter out(native);
+    if (const int e = out.open())
+        return e;
+    if (appendAtEnd) {
+        out.write(d);
+        if (!d.isEmpty() && !d.endsWith('\n') && !d.endsWith('\r'))
+            out.write(eol);
+        out.write(encoded + eol);
+        return out.commit();
+    }
+    const Line &t = *target;
+    QByteArrayView lineWithEnd = QByteArrayView(d).sliced(t.begin, t.next - t.begin);
+    const bool hasEnd = t.next > t.end;
+    out.write(d.constData(), t.begin);
+    switch (mode) {
+    case Mode::Before:
+        out.write(encoded + eol);
+        out.write(lineWithEnd.data(), lineWithEnd.size());
+        break;
+    case Mode::After:
+        out.write(lineWithEnd.data(), lineWithEnd.size());
+        if (!hasEnd)
+            out.write(eol);
+        out.write(encoded + eol);
+        break;
+    default: { // Instead
+        const bool last = t.next >= d.size();
+        if (!text.isEmpty()) {
+            out.write(encoded);
+            out.write(hasEnd ? QByteArray(d.constData() + t.end, t.next - t.end) : QByteArray());
+        } else if (last) {
+            // An empty text drops the line, but an empty last line stays as an empty line.
+            out.write(hasEnd ? QByteArray(d.constData() + t.end, t.next - t.end) : eol);
+        }
+        break;
+    }
+    }
+    out.write(d.constData() + t.next, d.size() - t.next);
+    return out.commit();
+}
+
+int writeNew(const QString &native, const QString &text)
+{
+    ReplacingWriter out(native);
+    if (const int e = out.open())
+        return e;
+    out.write(text.toUtf8() + kNewLineEnd);
+    return out.commit();
+}
+
+int appendLine(const QString &native, const QString &text)
+{
+    QByteArray bytes;
+    if (const int e = ReadWholeFile(native, bytes))
+        return e;
+    TextBytes file(std::move(bytes));
+    const QByteArray &d = file.bytes();
+    QByteArray add;
+    if (!d.isEmpty() && !d.endsWith('\n') && !d.endsWith('\r'))
+        add += file.lineEnd(); // the text becomes a line of its own
+    add += file.encode(text) + file.lineEnd();
+    return AppendToFile(native, add);
+}
+
+} // namespace
+
+void ExecSchreibeInDatei(Interpreter &ip, Exec &exec)
+{
+    const QString &params = exec.params;
+    const qsizetype first = params.indexOf(u'|');
+    const QString fileName = first < 0 ? params : params.left(first);
+    const qsizetype second = first < 0 ? -1 : params.indexOf(u'|', first + 1);
+    const QString text = first < 0 ? QString() : params.mid(first + 1, second < 0 ? -1 : second - first - 1);
+    const QString options = second < 0 ? QString() : params.mid(second + 1);
+
+    Mode mode = Mode::Before;
+    qint64 lineNumber = 0;
+    QString pattern;
+    std::optional<qint64> patchPosition;
+    QChar letter;
+    QString value;
+    int position = 0;
+    while (NextOption(options, letter, value, position)) {
+        switch (letter.unicode()) {
+        case u'L': mode = Mode::New; break;
+        case u'A': mode = Mode::Append; break;
+        case u'V': mode = Mode::Before; break;
+        case u'H': mode = Mode::After; break;
+        case u'R': mode = Mode::Instead; break;
+        case u'P': mode = Mode::Patch; break;
+        case u'Z': lineNumber = wholeNumber(value); break;
+        case u'T': pattern = value; break;
+        case u'O': patchPosition = wholeNumber(value); break;
+        default: break;
+        }
+    }
+
+    ip.clearError();
+    const QString native = NativePath(fileName);
+    int error = 0;
+    if (native.isEmpty()) {
+        error = ENOENT;
+    } else if (mode == Mode::New || !QFileInfo::exists(native)) {
+        error = writeNew(native, text);
+    } else if (mode == Mode::Append) {
+        error = appendLine(native, text);
+    } else if (mode == Mode::Patch) {
+        if (patchPosition && *patchPosition >= 1)
+            error = WriteAtOffset(native, *patchPosition - 1, ToAnsi(text));
+    } else {
+        error = editLines(native, text, mode, lineNumber, pattern);
+    }
+    if (error)
+        ip.setErrorFromErrno(error);
+    exec.result = ip.pendingError().number;
+}
+
+void ExecLeseAusDatei(Interpreter &ip, Exec &exec)
+{
+    QString fileName = exec.params;
+    QString variable;
+    SplitResultVariable(fileName, variable);
+    QString options;
+    SplitOptions(fileName, options);
+    variable = TrimBlanks(variable);
+    ip.clearError();
+
+    const QString resolved = ip.resolveFile(fileName);
+    const QString native = NativePath(resolved);
+    QString result;
+    bool failed = false;
+    const QFileInfo info(native);
+    if (native.isEmpty() || !info.exists() || info.isDir()) {
+        ip.setError(53);
+        failed = true;
+    } else {
+        qint64 lineNumber = 0, offset = 0, length = 0;
+        QString pattern;
+        QChar letter;
+        QString value;
+        int position = 0;
+        while (NextOption(options, letter, value, position)) {
+            switch (letter.unicode()) {
+            case u'Z': lineNumber = wholeNumber(value); break;
+            case u'T': pattern = value; break;
+            case u'O': offset = wholeNumber(value); break;
+            case u'L': length = wholeNumber(value); break;
+            default: break;
+            }
+        }
+        if (offset > 0 && length > 0) {
+            // Bytes through 1252: one byte is one character whatever the file's character set.
+            QByteArray bytes;
+            qint64 size = 0;
+            const int e = ReadAtOffset(native, offset - 1, length, bytes, &size);
+            if (e == 0 && offset > size) {
+                ip.setError(62);
+                failed = true;
+                ip.FileEnd = true;
+            } else if (e == 0) {
+                result = FromAnsi(bytes);
+                ip.FileEnd = offset - 1 + bytes.size() >= size;
+            }
+        } else {
+            QByteArray bytes;
+            if (ReadWholeFile(native, bytes) == 0) {
+                TextBytes file(std::move(bytes));
+                const QByteArray &d = file.bytes();
+                const QString upperPattern = UpperText(pattern);
+                const bool usePattern = !pattern.isEmpty() && patternValid(upperPattern);
+                qsizetype count = 0, pos = file.textStart();
+                Line line;
+                bool found = false;
+                while (count < kMaxLines && nextLine(d, pos, line)) {
+                    ++count;
+                    pos = line.next;
+                    const QByteArrayView view = QByteArrayView(d).sliced(line.begin, line.end - line.begin);
+                    if (count == lineNumber) {
+                        result = file.decode(view);
+                        found = true;
+                        break;
+                    }
+                    if (usePattern) {
+                        const QString text = file.decode(view);
+                        if (lineMatches(text, upperPattern)) {
+                            result = text;
+                            found = true;
+                            break;
+                        }
+                    }
+                }
+                Q_UNUSED(found);
+                ip.FileEnd = pos >= d.size();
+            }
+        }
+    }
+    ip.SetVariable(variable, result);
+    exec.result = failed ? 1 : 0;
+}
+
+} // namespace velmo

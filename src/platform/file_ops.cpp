@@ -1,0 +1,507 @@
+// File-system work of the file commands on POSIX calls, so that every failure keeps its errno.
+#include "file_ops.h"
+
+#include "file_attributes.h"
+
+#include <QAtomicInteger>
+#include <QDateTime>
+#include <QFile>
+#include <QStorageInfo>
+
+#include <cerrno>
+#include <cstdio>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+namespace velmo {
+
+namespace {
+
+class Fd {
+public:
+    explicit Fd(int fd = -1) : m_fd(fd) {}
+    ~Fd() { reset(); }
+    Fd(const Fd &) = delete;
+    Fd &operator=(const Fd &) = delete;
+    int get() const { return m_fd; }
+    void reset(int fd = -1)
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = fd;
+    }
+    // Closes and reports a delayed write error (network file systems report them here).
+    int close()
+    {
+        const int fd = m_fd;
+        m_fd = -1;
+        return fd >= 0 && ::close(fd) != 0 ? errno : 0;
+    }
+
+private:
+    int m_fd;
+};
+
+QString folderOf(const QString &path)
+{
+    const qsizetype slash = path.lastIndexOf(u'/');
+    if (slash < 0)
+        return QStringLiteral(".");
+    return slash == 0 ? QStringLiteral("/") : path.left(slash);
+}
+
+QString nameOf(const QString &path)
+{
+    return path.mid(path.lastIndexOf(u'/') + 1);
+}
+
+// Copies all bytes from in to out; the kernel moves the data where it can.
+int copyData(int in, int out, qint64 &total)
+{
+    total = 0;
+    bool kernelCopy = true;
+    QByteArray buffer;
+    for (;;) {
+        ssize_t n;
+        if (kernelCopy) {
+            n = ::copy_file_range(in, nullptr, out, nullptr, size_t(1) << 30, 0);
+            if (n < 0 && total == 0
+                && (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL || errno == EBADF)) {
+                kernelCopy = false;
+                continue;
+            }
+        } else {
+            if (buffer.isEmpty())
+                buffer.resize(1 << 20);
+            n = ::read(in, buffer.data(), size_t(buffer.size()));
+            if (n > 0) {
+                for (ssize_t done = 0; done < n;) {
+                    const ssize_t w = ::write(out, buffer.constData() + done, size_t(n - done));
+                    if (w < 0) {
+                        if (errno == EINTR)
+                            continue;
+                        return errno;
+                    }
+                    done += w;
+                }
+            }
+        }
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (n == 0)
+            return 0;
+        total += n;
+    }
+}
+
+// Creates a new hidden name in folder (O_EXCL); the open descriptor, or -errno.
+int openTemporary(const QString &folder, const QString &hint, mode_t mode, QString &path)
+{
+    static QAtomicInteger<quint32> counter = 0;
+    const QString base = folder.endsWith(u'/') ? folder : folder + u'/';
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const quint64 stamp = quint64(QDateTime::currentMSecsSinceEpoch()) * 1000003u + quint64(::getpid()) * 7919u
+                              + counter.fetchAndAddRelaxed(1);
+        path = base + u'.' + hint.left(64) + QStringLiteral(".velmo-") + QString::number(stamp % 0xFFFFFFFFull, 36);
+        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0)
+            return fd;
+        if (errno != EEXIST)
+            return -errno;
+    }
+    return -EEXIST;
+}
+
+} // namespace
+
+QString CreateTemporaryIn(const QString &folder, const QString &hint, int *error)
+{
+    QString path;
+    const int fd = openTemporary(folder, hint, 0600, path);
+    if (fd < 0) {
+        if (error)
+            *error = -fd;
+        return {};
+    }
+    ::close(fd);
+    return path;
+}
+
+namespace {
+
+// EACCES when path names an existing file whose attributes say read-only.
+int refuseReadOnly(const QByteArray &path)
+{
+    struct stat st;
+    if (::stat(path.constData(), &st) == 0 && !S_ISDIR(st.st_mode) && !(st.st_mode & S_IWUSR))
+        return EACCES;
+    return 0;
+}
+
+} // namespace
+
+ReplacingWriter::~ReplacingWriter()
+{
+    discard();
+}
+
+void ReplacingWriter::discard()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    if (!m_temp.isEmpty())
+        ::unlink(QFile::encodeName(m_temp).constData());
+    m_temp.clear();
+}
+
+int ReplacingWriter::open()
+{
+    const QByteArray target = QFile::encodeName(m_target);
+    if ((m_error = refuseReadOnly(target)))
+        return m_error;
+    const int fd = openTemporary(folderOf(m_target), nameOf(m_target), 0666, m_temp);
+    if (fd < 0) {
+        m_temp.clear();
+        return m_error = -fd;
+    }
+    m_fd = fd;
+    struct stat st;
+    if (::stat(target.constData(), &st) == 0) {
+        ::fchmod(m_fd, st.st_mode & 07777);
+        char value[64];
+        const ssize_t n = ::getxattr(target.constData(), kAttributeXattr, value, sizeof value);
+        if (n > 0)
+            ::fsetxattr(m_fd, kAttributeXattr, value, size_t(n), 0);
+    }
+    return 0;
+}
+
+int ReplacingWriter::write(const char *data, qint64 size)
+{
+    if (m_error)
+        return m_error;
+    if (m_fd < 0)
+        return m_error = EBADF;
+    while (size > 0) {
+        const ssize_t n = ::write(m_fd, data, size_t(size));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return m_error = errno;
+        }
+        data += n;
+        size -= n;
+    }
+    return 0;
+}
+
+int ReplacingWriter::commit()
+{
+    if (!m_error && m_fd < 0)
+        m_error = EBADF;
+    if (!m_error) {
+        const int fd = m_fd;
+        m_fd = -1;
+        if (::close(fd) != 0)
+            m_error = errno;
+    }
+    if (!m_error
+        && ::rename(QFile::encodeName(m_temp).constData(), QFile::encodeName(m_target).constData()) != 0)
+        m_error = errno;
+    if (m_error) {
+        discard();
+        return m_error;
+    }
+    m_temp.clear();
+    return 0;
+}
+
+int ReadWholeFile(const QString &path, QByteArray &bytes)
+{
+    bytes.clear();
+    Fd fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0)
+        return errno;
+    struct stat st;
+    if (::fstat(fd.get(), &st) != 0)
+        return errno;
+    if (S_ISDIR(st.st_mode))
+        return EISDIR;
+    bytes.resize(qsizetype(st.st_size));
+    qint64 done = 0;
+    for (;;) {
+        if (done == bytes.size())
+            bytes.resize(bytes.size() + 65536); // the file grew, or reports no size
+        const ssize_t n = ::read(fd.get(), bytes.data() + done, size_t(bytes.size() - done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            const int e = errno;
+            bytes.clear();
+            return e;
+        }
+        if (n == 0)
+            break;
+        done += n;
+    }
+    bytes.resize(qsizetype(done));
+    return 0;
+}
+
+int AppendToFile(const QString &path, const QByteArray &bytes)
+{
+    const QByteArray p = QFile::encodeName(path);
+    if (const int e = refuseReadOnly(p))
+        return e;
+    Fd fd(::open(p.constData(), O_WRONLY | O_APPEND | O_CLOEXEC));
+    if (fd.get() < 0)
+        return errno;
+    struct stat st;
+    if (::fstat(fd.get(), &st) != 0)
+        return errno;
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd.get(), bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            const int e = errno;
+            [[maybe_unused]] const int cut = ::ftruncate(fd.get(), st.st_size); // no half line stays behind
+            return e;
+        }
+        done += n;
+    }
+    return fd.close();
+}
+
+int WriteAtOffset(const QString &path, qint64 offset, const QByteArray &bytes)
+{
+    const QByteArray p = QFile::encodeName(path);
+    if (const int e = refuseReadOnly(p))
+        return e;
+    Fd fd(::open(p.constData(), O_WRONLY | O_CLOEXEC));
+    if (fd.get() < 0)
+        return errno;
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::pwrite(fd.get(), bytes.constData() + done, size_t(bytes.size() - done), off_t(offset + done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        done += n;
+    }
+    return fd.close();
+}
+
+int ReadAtOffset(const QString &path, qint64 offset, qint64 size, QByteArray &bytes, qint64 *fileSize)
+{
+    bytes.clear();
+    Fd fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0)
+        return errno;
+    struct stat st;
+    if (::fstat(fd.get(), &st) != 0)
+        return errno;
+    if (fileSize)
+        *fileSize = st.st_size;
+    bytes.resize(qsizetype(qMax<qint64>(0, size)));
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::pread(fd.get(), bytes.data() + done, size_t(bytes.size() - done), off_t(offset + done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (n == 0)
+            break;
+        done += n;
+    }
+    bytes.resize(qsizetype(done));
+    return 0;
+}
+
+int CopyFileSafely(const QString &source, const QString &target, const CopyOptions &options)
+{
+    Fd in(::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC));
+    if (in.get() < 0)
+        return errno;
+    struct stat st;
+    if (::fstat(in.get(), &st) != 0)
+        return errno;
+    if (S_ISDIR(st.st_mode))
+        return EISDIR;
+    const QByteArray dst = QFile::encodeName(target);
+    struct stat existing;
+    if (::stat(dst.constData(), &existing) == 0) {
+        if (S_ISDIR(existing.st_mode))
+            return EISDIR;
+        if (!(existing.st_mode & S_IWUSR))
+            return EACCES; // read-only, also for root
+    }
+
+    int error = 0;
+    const QString temp = CreateTemporaryIn(folderOf(target), nameOf(target), &error);
+    if (temp.isEmpty())
+        return error;
+    const QByteArray tmp = QFile::encodeName(temp);
+    const auto fail = [&](int e) {
+        ::unlink(tmp.constData());
+        return e;
+    };
+    Fd out(::open(tmp.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+    if (out.get() < 0)
+        return fail(errno);
+    ::posix_fadvise(in.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+
+    qint64 total = 0;
+    if (const int e = copyData(in.get(), out.get(), total))
+        return fail(e);
+    struct stat written;
+    if (::fstat(out.get(), &written) != 0)
+        return fail(errno);
+    // The copy counts only when every byte of the source arrived.
+    if (total != st.st_size || written.st_size != st.st_size)
+        return fail(EIO);
+
+    if (options.attributes >= 0) {
+        const QString name = nameOf(target);
+        const QByteArray value
+            = AttributeXattr(options.attributes, name.startsWith(u'.'), st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+        // Attributes are a courtesy: the copy's success is judged by its data alone.
+        if (!value.isEmpty())
+            ::fsetxattr(out.get(), kAttributeXattr, value.constData(), size_t(value.size()), 0);
+    }
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    if (::futimens(out.get(), times) != 0)
+        return fail(errno);
+    if (::fchmod(out.get(), st.st_mode & 07777) != 0)
+        return fail(errno);
+    if (options.durable && ::fdatasync(out.get()) != 0)
+        return fail(errno);
+    if (const int e = out.close())
+        return fail(e);
+    if (::rename(tmp.constData(), dst.constData()) != 0)
+        return fail(errno);
+    return 0;
+}
+
+int RemoveFileNative(const QString &path)
+{
+    return ::unlink(QFile::encodeName(path).constData()) == 0 ? 0 : errno;
+}
+
+int RemoveFolderNative(const QString &path)
+{
+    return ::rmdir(QFile::encodeName(path).constData()) == 0 ? 0 : errno;
+}
+
+int MakeFolderPath(const QString &folder)
+{
+    QByteArray path = QFile::encodeName(folder);
+    while (path.size() > 1 && path.endsWith('/'))
+        path.chop(1);
+    struct stat st;
+    if (::stat(path.constData(), &st) == 0)
+        return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash > 0) {
+        if (const int e = MakeFolderPath(QFile::decodeName(path.left(slash))))
+            return e;
+    }
+    if (::mkdir(path.constData(), 0777) != 0 && errno != EEXIST)
+        return errno;
+    return 0;
+}
+
+int CopyModificationTime(const QString &from, const QString &to)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(from).constData(), &st) != 0)
+        return errno;
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    return ::utimensat(AT_FDCWD, QFile::encodeName(to).constData(), times, 0) == 0 ? 0 : errno;
+}
+
+int RenameNoReplace(const QString &from, const QString &to)
+{
+    const QByteArray a = QFile::encodeName(from), b = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    // File systems without the flag: check, then rename (a small window, as elsewhere).
+    struct stat st;
+    if (::lstat(b.constData(), &st) == 0)
+        return EEXIST;
+    return ::rename(a.constData(), b.constData()) == 0 ? 0 : errno;
+}
+
+int RenameReplace(const QString &from, const QString &to)
+{
+    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0 ? 0 : errno;
+}
+
+int ScanFolder(const QString &folder, std::vector<ScanEntry> &entries)
+{
+    const QByteArray path = QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder);
+    DIR *dir = ::opendir(path.constData());
+    if (!dir)
+        return errno;
+    const int fd = ::dirfd(dir);
+    while (const dirent *d = ::readdir(dir)) {
+        const char *n = d->d_name;
+        if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)))
+            continue;
+        ScanEntry e;
+        e.name = QString::fromUtf8(n);
+        unsigned char type = d->d_type;
+        struct stat st;
+        if (type == DT_UNKNOWN) {
+            if (::fstatat(fd, n, &st, AT_SYMLINK_NOFOLLOW) != 0)
+                continue; // gone meanwhile
+            type = S_ISLNK(st.st_mode) ? DT_LNK : S_ISDIR(st.st_mode) ? DT_DIR : DT_REG;
+        }
+        if (type == DT_LNK) {
+            e.link = true;
+            e.folder = ::fstatat(fd, n, &st, 0) == 0 && S_ISDIR(st.st_mode);
+        } else {
+            e.folder = type == DT_DIR;
+        }
+        entries.push_back(std::move(e));
+    }
+    ::closedir(dir);
+    return 0;
+}
+
+bool ListingLess(const QString &a, const QString &b)
+{
+    const int c = a.compare(b, Qt::CaseInsensitive);
+    return c != 0 ? c < 0 : a < b;
+}
+
+QString MountRootOf(const QString &path)
+{
+    const QStorageInfo info(path);
+    return info.isValid() ? info.rootPath() : QStringLiteral("/");
+}
+
+bool ModificationTime(const QString &path, qint64 &seconds)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return false;
+    seconds = st.st_mtim.tv_sec;
+    return true;
+}
+
+} // namespace velmo
