@@ -3,6 +3,8 @@
 #include "interpreter.h"
 
 #include "expression.h"
+#include "platform/disks.h"
+#include "platform/shell_association.h"
 #include "script/encoding.h"
 #include "script/params.h"
 #include "script/paths.h"
@@ -17,7 +19,6 @@
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include <QStorageInfo>
 #include <QSysInfo>
 #include <QTemporaryFile>
 #include <QVersionNumber>
@@ -923,57 +924,36 @@ QString driveFolder(const QString &arg)
     return NativePath(arg);
 }
 
-QStorageInfo storageOf(Ph &p)
+DiskInfo diskOf(Ph &p)
 {
-    const QString folder = driveFolder(p.arg);
-    if (folder.isEmpty())
-        return QStorageInfo();
-    QStorageInfo info(folder);
-    return info.isValid() && info.isReady() ? info : QStorageInfo();
+    return QueryDisk(driveFolder(p.arg));
 }
 
 QString diskName(Ph &p)
 {
-    return storageOf(p).name();
+    return diskOf(p).label;
 }
 
 QString diskType(Ph &p)
 {
-    const QStorageInfo info = storageOf(p);
-    if (!info.isValid())
-        return QStringLiteral("1");
-    const QString type = QString::fromLatin1(info.fileSystemType()).toLower();
-    if (type == u"tmpfs" || type == u"ramfs")
-        return QStringLiteral("6");
-    if (type == u"iso9660" || type == u"udf")
-        return QStringLiteral("5");
-    static const QStringList network = {QStringLiteral("nfs"), QStringLiteral("nfs4"), QStringLiteral("cifs"), QStringLiteral("smb3"), QStringLiteral("smbfs"), QStringLiteral("fuse.sshfs"),
-                                        QStringLiteral("sshfs")};
-    if (network.contains(type))
-        return QStringLiteral("4");
-    // /dev/sdb1 -> /sys/class/block/sdb1; a partition's "removable" sits with its disk.
-    const QString device = QFileInfo(QString::fromLocal8Bit(info.device())).fileName();
-    if (!device.isEmpty()) {
-        const QString block = QFileInfo(QStringLiteral("/sys/class/block/") + device).canonicalFilePath();
-        for (const QString &candidate : {block + QStringLiteral("/removable"), block + QStringLiteral("/../removable")}) {
-            QFile f(candidate);
-            if (f.open(QIODevice::ReadOnly))
-                return f.read(1) == "1" ? QStringLiteral("2") : QStringLiteral("3");
-        }
-    }
-    return QStringLiteral("3");
+    return QString::number(diskOf(p).type);
 }
 
 QString diskSize(Ph &p)
 {
-    const QStorageInfo info = storageOf(p);
-    return QString::number(info.isValid() ? info.bytesTotal() : 0);
+    return QString::number(diskOf(p).total);
 }
 
 QString diskFree(Ph &p)
 {
-    const QStorageInfo info = storageOf(p);
-    return QString::number(info.isValid() ? info.bytesAvailable() : 0);
+    return QString::number(diskOf(p).available);
+}
+
+QString programFor(Ph &p)
+{
+    if (p.arg.isEmpty())
+        return {};
+    return ProgramForFile(NativePath(resolvedArg(p)));
 }
 
 // Files only, as a listing without the folder attribute gives them.
@@ -1516,7 +1496,7 @@ const QHash<QString, Entry> &placeholderTable()
             {u"DiskFrei", {diskFree}},
             {u"AnzahlDateien", {fileCount}},
             {u"Dateien", {files}},
-            {u"ProgrammFür", {empty}},
+            {u"ProgrammFür", {programFor}},
             {u"TempPfad", {tempPath}},
             {u"TempDatei", {tempFile}},
             {u"Pfad", {scriptFolder}},
