@@ -8,7 +8,8 @@ packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth openbox xdotool x11-utils
+  xvfb xauth openbox xdotool x11-utils xterm
+  libxtst-dev libxcb-ewmh-dev libxi-dev libx11-xcb-dev qt6-multimedia-dev gstreamer1.0-plugins-good
   clang libclang-rt-14-dev
   libmspack-dev mscompress
   desktop-file-utils

@@ -1,6 +1,8 @@
 // VelmoRun: runs a script file or the script appended to its own file.
 #include "commands/system/command_table.h"
 #include "commands/system/widget_host.h"
+#include "interpreter/expression.h"
+#include "platform/x11/x11_desktop.h"
 #include "platform/registry_store.h"
 #include "display/display.h"
 #include "runtime.h"
@@ -35,6 +37,10 @@ int main(int argc, char **argv)
     DriveMap::instance().setDrives(LoadDriveMapFromRegistry(DriveMap::instance().drives()));
     Interpreter interpreter(host.get());
     interpreter.setCommandTable(FullCommandTable());
+    // Keys, pointer and foreign windows need an X server; without one they fail quietly.
+    std::unique_ptr<X11Desktop> desktop = qEnvironmentVariableIsEmpty("DISPLAY") ? nullptr : X11Desktop::open(LikeMatch);
+    if (desktop)
+        interpreter.setDesktop(desktop.get());
     AttachDisplay(interpreter);
     Runtime runtime(interpreter);
 

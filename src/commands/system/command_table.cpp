@@ -2,6 +2,12 @@
 
 #include "commands/files/file_commands.h"
 #include "dialog_commands.h"
+#include "keys.h"
+#include "mouse.h"
+#include "program_start.h"
+#include "shutdown.h"
+#include "sound.h"
+#include "windows.h"
 #include "fonts.h"
 #include "ini_file.h"
 #include "registry.h"
@@ -19,28 +25,28 @@ CommandTable FullCommandTable()
     // are carried out by the run loop itself and have no entry here.
     run[Cmd::Video] = nullptr;
     run[Cmd::Meldung] = ExecMeldung;
-    run[Cmd::Starte] = nullptr;
+    run[Cmd::Starte] = ExecStarte;
     run[Cmd::Bearbeite] = ExecBearbeite;
     run[Cmd::SchreibeInDatei] = ExecSchreibeInDatei;
     run[Cmd::Eingabe] = ExecEingabe;
     run[Cmd::Verzeichnis] = ExecVerzeichnis;
     run[Cmd::DateiKopieren] = ExecDateiKopieren;
     run[Cmd::RegLesen] = ExecRegLesen;
-    run[Cmd::Soundeffekt] = nullptr;
+    run[Cmd::Soundeffekt] = ExecSoundeffekt;
     run[Cmd::Zeichne] = nullptr;
     run[Cmd::DateiAendern] = ExecDateiAendern;
-    run[Cmd::Tasten] = nullptr;
-    run[Cmd::WindowsEnde] = nullptr;
+    run[Cmd::Tasten] = ExecTasten;
+    run[Cmd::WindowsEnde] = ExecWindowsEnde;
     run[Cmd::Pfadwahl] = ExecPfadwahl;
     run[Cmd::Dateiwahl] = ExecDateiwahl;
     run[Cmd::RegSchreiben] = ExecRegSchreiben;
     run[Cmd::IniLesen] = ExecIniLesen;
     run[Cmd::IniSchreiben] = ExecIniSchreiben;
-    run[Cmd::SetzeFenster] = nullptr;
+    run[Cmd::SetzeFenster] = ExecSetzeFenster;
     run[Cmd::WindowsSchrift] = ExecWindowsSchrift;
     run[Cmd::DateiSuchen] = ExecDateiSuchen;
     run[Cmd::Drucke] = nullptr;
-    run[Cmd::Mauszeiger] = nullptr;
+    run[Cmd::Mauszeiger] = ExecMauszeiger;
     run[Cmd::AnzeigeElement] = ExecAnzeigeElement;
     run[Cmd::Anzeigefenster] = ExecAnzeigefenster;
     run[Cmd::Ausgabe] = nullptr;

@@ -1,0 +1,109 @@
+// "Starte": programs are started directly, without a shell; a file that cannot be started
+// itself goes to the program the desktop associates with it.
+#include "program_start.h"
+
+#include "platform/process_start.h"
+#include "platform/x11/desktop_control.h"
+#include "script/params.h"
+#include "script/paths.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QUrl>
+
+namespace velmo {
+
+namespace {
+
+constexpr int kWaitStepMs = 100;
+
+StartedProcess start(const QString &commandLine)
+{
+    QStringList argv = SplitCommandLine(commandLine);
+    if (!argv.isEmpty()) {
+        const QString native = NativePath(argv.first());
+        if (!native.isEmpty())
+            argv.first() = native;
+    }
+    return StartProcess(argv);
+}
+
+} // namespace
+
+int ShowStateOf(const QString &options)
+{
+    const bool focus = options.contains(u'F');
+    if (options.contains(u'I'))
+        return focus ? 2 : 6;
+    if (options.contains(u'A'))
+        return 3;
+    return focus ? 5 : 4;
+}
+
+void ExecStarte(Interpreter &ip, Exec &exec)
+{
+    exec.result = 0;
+    QString text = exec.params;
+    QString options;
+    SplitFirst(text, options, QStringLiteral("|"));
+    if (text.isEmpty()) {
+        ip.ReportError(QStringLiteral("Keine Datei angegeben"), QStringLiteral("bei Ausführung"));
+        return;
+    }
+    const int showState = ShowStateOf(options);
+    QString program = text;
+    QString arguments;
+    SplitFirstOutsideQuotes(program, arguments, QStringLiteral(" "));
+    Unquote(program);
+    program = ip.resolveFile(program);
+    const QString commandLine = (u'"' + program + QStringLiteral("\" ") + arguments).trimmed();
+
+    if (options.contains(u'D')) {
+        const QString native = NativePath(program);
+        if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()) && !native.isEmpty())
+            QDesktopServices::openUrl(QUrl::fromLocalFile(native));
+        return;
+    }
+
+    StartedProcess started = start(commandLine);
+    SystemError error = ErrorFromErrno(started.error);
+    if (!started.pid && error.number != 53) {
+        const QString associated = AssociatedProgram(NativePath(program));
+        if (!associated.isEmpty()) {
+            started = start(associated + u' ' + commandLine);
+            if (!started.pid)
+                error = ErrorFromErrno(started.error);
+        }
+    }
+
+    if (started.pid) {
+        if (auto *control = dynamic_cast<DesktopControl *>(&ip.desktop()))
+            control->applyShowState(started.pid, showState);
+        if (options.contains(u'W')) {
+            QCoreApplication::processEvents();
+            WaitForProcess(started.pid, kWaitStepMs, [&ip] {
+                QCoreApplication::processEvents();
+                return !ip.state.StopRequested;
+            });
+        }
+        return;
+    }
+
+    if (!ip.state.ErrorDisplay)
+        return;
+    int answer;
+    {
+        PointerGuard normal(ip.host(), Pointer::Normal);
+        answer = ip.host().messageBox(commandLine + u'\n' + error.text, QStringLiteral("Fehler bei der Ausführung!"),
+                                      Buttons::AbortRetryIgnore, Icon::Error);
+    }
+    if (answer == Answer::Abort) {
+        ip.noteFailure(2);
+        exec.result = 3;
+    } else if (answer == Answer::Retry) {
+        exec.result = 4;
+    }
+}
+
+} // namespace velmo

@@ -1,0 +1,189 @@
+// "Starte" with real processes: arguments without a shell, waiting, stopping the wait, the
+// associated program of a document and the error box.
+#include "commands/system/command_table.h"
+#include "commands/system/program_start.h"
+#include "platform/process_start.h"
+#include "test_util.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+using namespace velmo;
+using namespace velmo::test;
+
+namespace {
+
+class StarteTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        ip.setCommandTable(FullCommandTable());
+    }
+
+    void run(const QString &params)
+    {
+        Script s;
+        ScriptLine line;
+        line.Code = Cmd::Starte;
+        line.Params = params;
+        s.appendLine(line);
+        ip.script = s;
+        ip.run();
+    }
+
+    // A shell script that writes its arguments, one per line, to the file.
+    QString recorder(const QString &name, const QString &out)
+    {
+        const QString path = dir.filePath(name);
+        writeFile(path, QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '%1'\n").arg(out).toUtf8());
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return path;
+    }
+
+    QTemporaryDir dir;
+    ScriptedHost host;
+    Interpreter ip{&host};
+};
+
+} // namespace
+
+TEST(ShowState, FromTheOptions)
+{
+    const struct {
+        const char *options;
+        int state;
+    } cases[] = {{"", 4}, {"N", 4}, {"F", 5}, {"NF", 5}, {"I", 6}, {"IF", 2}, {"A", 3}, {"AF", 3}, {"IA", 6}, {"IAF", 2}};
+    for (const auto &c : cases)
+        EXPECT_EQ(ShowStateOf(QString::fromLatin1(c.options)), c.state) << c.options;
+}
+
+TEST(CommandLine, SplitsAtBlanksOutsideQuotes)
+{
+    EXPECT_EQ(SplitCommandLine(QStringLiteral("\"/a b/prog\" x \"y z\"  w")),
+              (QStringList{"/a b/prog", "x", "y z", "w"}));
+    EXPECT_EQ(SplitCommandLine(QStringLiteral("prog \"\" end")), (QStringList{"prog", "", "end"}));
+}
+
+TEST_F(StarteTest, ArgumentsReachTheProgramAsWrittenWithoutAShell)
+{
+    QDir(dir.path()).mkdir(QStringLiteral("mit blank"));
+    const QString out = dir.filePath(QStringLiteral("args.txt"));
+    const QString prog = recorder(QStringLiteral("mit blank/prog.sh"), out);
+    run(u'"' + prog + QStringLiteral("\" eins \"zwei drei\" $HOME;touch_x `id` |W"));
+    EXPECT_TRUE(host.shown.isEmpty());
+    EXPECT_EQ(readFile(out), QByteArray("eins\nzwei drei\n$HOME;touch_x\n`id`\n"));
+}
+
+TEST_F(StarteTest, WaitsForTheEndOrForAStop)
+{
+    const QString fifo = dir.filePath(QStringLiteral("tor"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString done = dir.filePath(QStringLiteral("fertig"));
+    const QString script = QStringLiteral("read x < '%1'; touch '%2'").arg(fifo, done);
+
+    // Without W the run goes on while the program still waits at its gate.
+    run(QStringLiteral("sh -c \"%1\"|").arg(script));
+    EXPECT_FALSE(QFile::exists(done));
+    writeFile(fifo, "los\n");
+
+    // With W only a stop ends the wait; the program is left running.
+    const QString done2 = dir.filePath(QStringLiteral("fertig2"));
+    const QString script2 = QStringLiteral("read x < '%1'; touch '%2'").arg(fifo, done2);
+    QTimer::singleShot(300, &ip, [this] { ip.state.StopRequested = true; });
+    run(QStringLiteral("sh -c \"%1\"|W").arg(script2));
+    EXPECT_FALSE(QFile::exists(done2));
+    writeFile(fifo, "los\n");
+
+    // With W and no stop the line ends after the program.
+    const QString done3 = dir.filePath(QStringLiteral("fertig3"));
+    run(QStringLiteral("sh -c \"sleep 0.2; touch '%1'\"|W").arg(done3));
+    EXPECT_TRUE(QFile::exists(done3));
+}
+
+TEST_F(StarteTest, ADocumentGoesToItsAssociatedProgram)
+{
+    const QString data = dir.filePath(QStringLiteral("data"));
+    const QString config = dir.filePath(QStringLiteral("config"));
+    QDir().mkpath(data + QStringLiteral("/applications"));
+    QDir().mkpath(config);
+    const QString out = dir.filePath(QStringLiteral("geoeffnet.txt"));
+    const QString handler = recorder(QStringLiteral("anzeiger.sh"), out);
+    writeFile(data + QStringLiteral("/applications/velmo-test-anzeiger.desktop"),
+              QStringLiteral("[Desktop Entry]\nType=Application\nName=Anzeiger\nExec=%1 --lesen %f\n").arg(handler).toUtf8());
+    writeFile(config + QStringLiteral("/mimeapps.list"),
+              "[Default Applications]\ntext/plain=velmo-test-anzeiger.desktop\n");
+    qputenv("XDG_DATA_HOME", data.toUtf8());
+    // The system's MIME database stays visible; its handlers come after the default.
+    qputenv("XDG_DATA_DIRS", (data + QStringLiteral(":/usr/local/share:/usr/share")).toUtf8());
+    qputenv("XDG_CONFIG_HOME", config.toUtf8());
+    qputenv("XDG_CONFIG_DIRS", config.toUtf8());
+    const QString document = dir.filePath(QStringLiteral("brief.txt"));
+    writeFile(document, "Hallo\n");
+
+    run(document + QStringLiteral(" zusatz|W"));
+    EXPECT_TRUE(host.shown.isEmpty()) << (host.shown.isEmpty() ? "" : qPrintable(host.shown[0].text));
+    EXPECT_EQ(readFile(out), (QStringLiteral("--lesen\n%1\nzusatz\n").arg(document)).toUtf8());
+    qunsetenv("XDG_DATA_HOME");
+    qunsetenv("XDG_DATA_DIRS");
+    qunsetenv("XDG_CONFIG_HOME");
+    qunsetenv("XDG_CONFIG_DIRS");
+}
+
+TEST_F(StarteTest, FailuresAskAbortRetryIgnore)
+{
+    const QString missing = dir.filePath(QStringLiteral("gibtsnicht"));
+    const struct {
+        int answer;
+        int shownTimes;
+        bool ended;
+    } cases[] = {{Answer::Ignore, 1, false}, {Answer::Abort, 1, true}, {Answer::Retry, 2, false}};
+    for (const auto &c : cases) {
+        host.shown.clear();
+        host.queueAnswer(c.answer);
+        if (c.answer == Answer::Retry)
+            host.queueAnswer(Answer::Ignore);
+        Script s;
+        ScriptLine line;
+        line.Code = Cmd::Starte;
+        line.Params = missing + QStringLiteral(" a b|");
+        s.appendLine(line);
+        line.Code = Cmd::Meldung;
+        line.Params = QStringLiteral("danach");
+        s.appendLine(line);
+        ip.script = s;
+        ip.run();
+        ASSERT_GE(host.shown.size(), c.shownTimes) << c.answer;
+        EXPECT_EQ(host.shown[0].title, QStringLiteral("Fehler bei der Ausführung!"));
+        EXPECT_EQ(host.shown[0].text, u'"' + missing + QStringLiteral("\" a b\nDatei nicht gefunden"));
+        EXPECT_EQ(host.shown[0].buttons, Buttons::AbortRetryIgnore);
+        EXPECT_EQ(host.shown[0].icon, Icon::Error);
+        EXPECT_EQ(host.shown.last().text == QStringLiteral("danach"), !c.ended) << c.answer;
+        EXPECT_EQ(host.shown.size(), c.shownTimes + (c.ended ? 0 : 1)) << c.answer;
+    }
+}
+
+TEST_F(StarteTest, NoFileNameIsReportedAndFailuresAreQuietWithoutErrorDisplay)
+{
+    run(QStringLiteral("  |W"));
+    ASSERT_EQ(host.shown.size(), 1);
+    EXPECT_EQ(host.shown[0].title, QStringLiteral("Fehler bei Ausführung"));
+    EXPECT_TRUE(host.shown[0].text.startsWith(QStringLiteral("Keine Datei angegeben")));
+
+    host.shown.clear();
+    Script s;
+    ScriptLine line;
+    line.Code = Cmd::FehlerZeigen;
+    line.Params = QStringLiteral("Nein");
+    s.appendLine(line);
+    line.Code = Cmd::Starte;
+    line.Params = dir.filePath(QStringLiteral("gibtsnicht"));
+    s.appendLine(line);
+    ip.script = s;
+    ip.run();
+    EXPECT_TRUE(host.shown.isEmpty());
+}

@@ -1,0 +1,69 @@
+#!/bin/sh
+# Starts (or stops) a private Xvfb with openbox for the X11 tests.
+# Usage: xvfb_fixture.sh start|stop STATE_DIR
+# start writes STATE_DIR/display (":N") and the process ids; stop ends exactly those processes.
+set -u
+action="$1"
+state="$2"
+
+stop_pid() {
+  [ -f "$1" ] || return 0
+  pid=$(cat "$1")
+  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
+    kill "$pid" 2>/dev/null
+    i=0
+    while kill -0 "$pid" 2>/dev/null && [ $i -lt 50 ]; do sleep 0.1; i=$((i + 1)); done
+    kill -9 "$pid" 2>/dev/null
+  fi
+  rm -f "$1"
+}
+
+case "$action" in
+start)
+  mkdir -p "$state"
+  stop_pid "$state/wm.pid"
+  stop_pid "$state/xvfb.pid"
+  rm -f "$state/display"
+  n=150
+  while [ $n -lt 400 ]; do
+    if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then
+      Xvfb ":$n" -screen 0 1280x1024x24 -dpi 96 -nolisten tcp >"$state/xvfb.log" 2>&1 &
+      echo $! >"$state/xvfb.pid"
+      i=0
+      while [ $i -lt 100 ]; do
+        if xdpyinfo -display ":$n" >/dev/null 2>&1; then break; fi
+        kill -0 "$(cat "$state/xvfb.pid")" 2>/dev/null || break
+        sleep 0.1
+        i=$((i + 1))
+      done
+      if xdpyinfo -display ":$n" >/dev/null 2>&1; then
+        echo ":$n" >"$state/display"
+        break
+      fi
+      # Another server took the number meanwhile: try the next one.
+      stop_pid "$state/xvfb.pid"
+    fi
+    n=$((n + 1))
+  done
+  [ -f "$state/display" ] || { echo "no free X display" >&2; exit 1; }
+  display=$(cat "$state/display")
+  HOME="$state" DISPLAY="$display" openbox --sm-disable >"$state/wm.log" 2>&1 &
+  echo $! >"$state/wm.pid"
+  i=0
+  until DISPLAY="$display" xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; do
+    i=$((i + 1))
+    [ $i -lt 100 ] || { echo "openbox did not start" >&2; exit 1; }
+    sleep 0.1
+  done
+  echo "X test display $display"
+  ;;
+stop)
+  stop_pid "$state/wm.pid"
+  stop_pid "$state/xvfb.pid"
+  rm -f "$state/display"
+  ;;
+*)
+  echo "usage: $0 start|stop STATE_DIR" >&2
+  exit 2
+  ;;
+esac
