@@ -52,6 +52,8 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "the Xvfb fixture did not start";
         display = file.readAll().trimmed();
         qputenv("DISPLAY", display);
+        // The terminals the tests start speak UTF-8.
+        qputenv("LC_ALL", "C.UTF-8");
         desktop = X11Desktop::open(LikeMatch, display);
         ASSERT_TRUE(desktop);
         runTool(QStringLiteral("setxkbmap"), {QStringLiteral("us")});
