@@ -58,16 +58,17 @@ QString nameOf(const QString &path)
     return path.mid(path.lastIndexOf(u'/') + 1);
 }
 
-// Copies all bytes from in to out; the kernel moves the data where it can.
-int copyData(int in, int out, qint64 &total)
+// Copies size bytes from in to out (fewer when the source shrinks meanwhile); the kernel moves
+// the data where it can, else 1 MiB blocks go through a buffer.
+int copyData(int in, int out, qint64 size, qint64 &total)
 {
     total = 0;
     bool kernelCopy = true;
     QByteArray buffer;
-    for (;;) {
+    while (total < size) {
         ssize_t n;
         if (kernelCopy) {
-            n = ::copy_file_range(in, nullptr, out, nullptr, size_t(1) << 30, 0);
+            n = ::copy_file_range(in, nullptr, out, nullptr, size_t(qMin<qint64>(size - total, qint64(1) << 30)), 0);
             if (n < 0 && total == 0
                 && (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL || errno == EBADF)) {
                 kernelCopy = false;
@@ -75,18 +76,16 @@ int copyData(int in, int out, qint64 &total)
             }
         } else {
             if (buffer.isEmpty())
-                buffer.resize(1 << 20);
-            n = ::read(in, buffer.data(), size_t(buffer.size()));
-            if (n > 0) {
-                for (ssize_t done = 0; done < n;) {
-                    const ssize_t w = ::write(out, buffer.constData() + done, size_t(n - done));
-                    if (w < 0) {
-                        if (errno == EINTR)
-                            continue;
-                        return errno;
-                    }
-                    done += w;
+                buffer.resize(int(qMin<qint64>(size, 1 << 20)));
+            n = ::read(in, buffer.data(), size_t(qMin<qint64>(buffer.size(), size - total)));
+            for (ssize_t done = 0; n > 0 && done < n;) {
+                const ssize_t w = ::write(out, buffer.constData() + done, size_t(n - done));
+                if (w < 0) {
+                    if (errno == EINTR)
+                        continue;
+                    return errno;
                 }
+                done += w;
             }
         }
         if (n < 0) {
@@ -98,6 +97,23 @@ int copyData(int in, int out, qint64 &total)
             return 0;
         total += n;
     }
+    return 0;
+}
+
+// The process's umask, read once without changing it.
+mode_t currentUmask()
+{
+    static const mode_t mask = [] {
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (status.open(QIODevice::ReadOnly)) {
+            for (const QByteArray &line : status.readAll().split('\n')) {
+                if (line.startsWith("Umask:"))
+                    return mode_t(line.mid(6).trimmed().toUInt(nullptr, 8));
+            }
+        }
+        return mode_t(022);
+    }();
+    return mask;
 }
 
 // Creates a new hidden name in folder (O_EXCL); the open descriptor, or -errno.
@@ -106,7 +122,8 @@ int openTemporary(const QString &folder, const QString &hint, mode_t mode, QStri
     static QAtomicInteger<quint32> counter = 0;
     const QString base = folder.endsWith(u'/') ? folder : folder + u'/';
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const quint64 stamp = quint64(QDateTime::currentMSecsSinceEpoch()) * 1000003u + quint64(::getpid()) * 7919u
+        static const quint64 pid = quint64(::getpid());
+        const quint64 stamp = quint64(QDateTime::currentMSecsSinceEpoch()) * 1000003u + pid * 7919u
                               + counter.fetchAndAddRelaxed(1);
         path = base + u'.' + hint.left(64) + QStringLiteral(".velmo-") + QString::number(stamp % 0xFFFFFFFFull, 36);
         const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
@@ -342,35 +359,40 @@ int CopyFileSafely(const QString &source, const QString &target, const CopyOptio
         return EISDIR;
     const QByteArray dst = QFile::encodeName(target);
     struct stat existing;
-    if (::stat(dst.constData(), &existing) == 0) {
+    if (options.mayExist && ::stat(dst.constData(), &existing) == 0) {
         if (S_ISDIR(existing.st_mode))
             return EISDIR;
         if (!(existing.st_mode & S_IWUSR))
             return EACCES; // read-only, also for root
     }
 
-    int error = 0;
-    const QString temp = CreateTemporaryIn(folderOf(target), nameOf(target), &error);
-    if (temp.isEmpty())
-        return error;
+    // Created with the source's mode where the umask lets it through, so no chmod follows; a
+    // read-only mode comes last, as the attributes need a writable file.
+    const mode_t mode = st.st_mode & 07777;
+    const bool modeAtOnce = (mode & S_IWUSR) && !(mode & ~mode_t(0777)) && (mode & currentUmask()) == 0;
+    // Written through the descriptor that created it: opening it again with O_TRUNC would make
+    // ext4 flush the whole file on close (its rename-safety heuristic), doubling a large copy.
+    QString temp;
+    const int created = openTemporary(folderOf(target), nameOf(target), modeAtOnce ? mode : 0600, temp);
+    if (created < 0)
+        return -created;
+    Fd out(created);
     const QByteArray tmp = QFile::encodeName(temp);
     const auto fail = [&](int e) {
         ::unlink(tmp.constData());
         return e;
     };
-    Fd out(::open(tmp.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC));
-    if (out.get() < 0)
-        return fail(errno);
-    ::posix_fadvise(in.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    if (st.st_size > (1 << 20))
+        ::posix_fadvise(in.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 
     qint64 total = 0;
-    if (const int e = copyData(in.get(), out.get(), total))
+    if (const int e = copyData(in.get(), out.get(), st.st_size, total))
         return fail(e);
+    // The copy counts only when every byte of the source arrived; a move checks the file too.
+    if (total != st.st_size)
+        return fail(EIO);
     struct stat written;
-    if (::fstat(out.get(), &written) != 0)
-        return fail(errno);
-    // The copy counts only when every byte of the source arrived.
-    if (total != st.st_size || written.st_size != st.st_size)
+    if (options.durable && (::fstat(out.get(), &written) != 0 || written.st_size != st.st_size))
         return fail(EIO);
 
     if (options.attributes >= 0) {
@@ -384,7 +406,7 @@ int CopyFileSafely(const QString &source, const QString &target, const CopyOptio
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
     if (::futimens(out.get(), times) != 0)
         return fail(errno);
-    if (::fchmod(out.get(), st.st_mode & 07777) != 0)
+    if (!modeAtOnce && ::fchmod(out.get(), mode) != 0)
         return fail(errno);
     if (options.durable && ::fdatasync(out.get()) != 0)
         return fail(errno);
@@ -405,8 +427,10 @@ int RemoveFolderNative(const QString &path)
     return ::rmdir(QFile::encodeName(path).constData()) == 0 ? 0 : errno;
 }
 
-int MakeFolderPath(const QString &folder)
+int MakeFolderPath(const QString &folder, bool *created)
 {
+    if (created)
+        *created = false;
     QByteArray path = QFile::encodeName(folder);
     while (path.size() > 1 && path.endsWith('/'))
         path.chop(1);
@@ -418,8 +442,10 @@ int MakeFolderPath(const QString &folder)
         if (const int e = MakeFolderPath(QFile::decodeName(path.left(slash))))
             return e;
     }
-    if (::mkdir(path.constData(), 0777) != 0 && errno != EEXIST)
-        return errno;
+    if (::mkdir(path.constData(), 0777) != 0)
+        return errno == EEXIST ? 0 : errno;
+    if (created)
+        *created = true;
     return 0;
 }
 

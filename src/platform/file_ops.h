@@ -12,6 +12,8 @@ struct CopyOptions {
     int attributes = -1;
     // Flush the data to the disk before the new file takes its name (a move deletes the source next).
     bool durable = false;
+    // False when the caller knows that no entry of the target's name exists (saves a lookup).
+    bool mayExist = true;
 };
 
 // Copies source to target through a temporary name in the target's folder: the data in large
@@ -61,7 +63,8 @@ int ReadAtOffset(const QString &path, qint64 offset, qint64 size, QByteArray &by
 int RemoveFileNative(const QString &path);
 int RemoveFolderNative(const QString &path);
 // Creates every missing level of a native folder path; 0 when it exists afterwards, else errno.
-int MakeFolderPath(const QString &folder);
+// *created tells whether the last level was made now.
+int MakeFolderPath(const QString &folder, bool *created = nullptr);
 // Gives path the modification time of another file; 0 or errno.
 int CopyModificationTime(const QString &from, const QString &to);
 

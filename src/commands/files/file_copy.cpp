@@ -31,6 +31,7 @@ struct CopyJob {
     bool move = false;            // M
     bool subfolders = false;      // R
     bool showFile = false;        // U
+    QString targetRoot;           // native target folder of the command, never a source
 };
 
 enum class Flow { Continue, Abort };
@@ -160,8 +161,22 @@ Flow copyFolderFiles(CopyJob &job, QString sourceFolder, const QString &pattern,
     sourceFolder = withSeparator(sourceFolder);
     targetFolder = withSeparator(targetFolder);
 
-    if (job.subfolders) {
-        for (const QString &name : ListSubfolders(sourceFolder)) {
+    // One listing serves the subfolders and, after them, the files.
+    const QString sourceNative = NativePath(sourceFolder);
+    std::vector<ScanEntry> entries;
+    const bool listed = !sourceNative.isEmpty() && ScanFolder(sourceNative, entries) == 0;
+    const QString base = withSeparator(sourceNative);
+
+    if (job.subfolders && listed) {
+        QStringList subfolders;
+        for (const ScanEntry &e : entries) {
+            // Linked folders are left out, and so is the target: a copy into its own source
+            // would otherwise copy itself again and again.
+            if (e.folder && !e.link && !e.name.startsWith(u'.') && base + e.name != job.targetRoot)
+                subfolders << e.name;
+        }
+        std::sort(subfolders.begin(), subfolders.end(), ListingLess);
+        for (const QString &name : std::as_const(subfolders)) {
             if (copyFolderFiles(job, sourceFolder + name, pattern, targetFolder + name, targetName) == Flow::Abort
                 || ip.state.StopRequested)
                 return Flow::Abort;
@@ -170,10 +185,7 @@ Flow copyFolderFiles(CopyJob &job, QString sourceFolder, const QString &pattern,
 
     // The list is complete before the first file is copied.
     QList<SourceFile> files;
-    const QString sourceNative = NativePath(sourceFolder);
-    std::vector<ScanEntry> entries;
-    if (!sourceNative.isEmpty() && ScanFolder(sourceNative, entries) == 0) {
-        const QString base = withSeparator(sourceNative);
+    if (listed) {
         for (const ScanEntry &e : entries) {
             if (e.folder || (!pattern.isEmpty() && !WildcardMatch(pattern, e.name)))
                 continue;
@@ -193,8 +205,9 @@ Flow copyFolderFiles(CopyJob &job, QString sourceFolder, const QString &pattern,
     }
 
     QString targetNative = NativePath(targetFolder);
+    bool created = false;
     for (;;) {
-        const int error = targetNative.isEmpty() ? ENOENT : MakeFolderPath(targetNative);
+        const int error = targetNative.isEmpty() ? ENOENT : MakeFolderPath(targetNative, &created);
         if (error == 0)
             break;
         if (!ip.state.ErrorDisplay)
@@ -211,14 +224,15 @@ Flow copyFolderFiles(CopyJob &job, QString sourceFolder, const QString &pattern,
         return Flow::Continue;
 
     // Existing names of the target folder, case-blind, so "a.txt" replaces "A.TXT" as on the
-    // original system; one listing per folder instead of one per file.
+    // original system; one listing per folder instead of one per file, none for a new folder.
     QHash<QString, QString> existing;
-    std::vector<ScanEntry> targetEntries;
-    ScanFolder(targetNative, targetEntries);
-    for (const ScanEntry &e : targetEntries)
-        existing.insert(foldName(e.name), e.name);
+    if (!created) {
+        std::vector<ScanEntry> targetEntries;
+        ScanFolder(targetNative, targetEntries);
+        for (const ScanEntry &e : targetEntries)
+            existing.insert(foldName(e.name), e.name);
+    }
     const QString targetBase = withSeparator(targetNative);
-    const QString sourceBase = withSeparator(sourceNative);
 
     for (const SourceFile &file : std::as_const(files)) {
         for (;;) {
@@ -240,7 +254,7 @@ Flow copyFolderFiles(CopyJob &job, QString sourceFolder, const QString &pattern,
             if (job.showFile)
                 ip.host().setStatusProgress(targetText);
 
-            const QString source = sourceBase + file.name;
+            const QString source = base + file.name;
             const QString target = targetBase + onDisk;
             int error = 0;
             bool ok;
@@ -249,7 +263,7 @@ Flow copyFolderFiles(CopyJob &job, QString sourceFolder, const QString &pattern,
                 if (ok)
                     WriteAttributes(target, file.attributes);
             } else {
-                error = CopyFileSafely(source, target, {file.attributes, job.move});
+                error = CopyFileSafely(source, target, {file.attributes, job.move, exists});
                 ok = error == 0;
             }
             if (ok) {
@@ -334,6 +348,9 @@ void CopyFiles(Interpreter &ip, const QString &parameters)
     }
 
     ip.clearError();
+    job.targetRoot = NativePath(targetFolder);
+    while (job.targetRoot.size() > 1 && job.targetRoot.endsWith(u'/'))
+        job.targetRoot.chop(1);
     QString sourceFolder = AddBackslash(QDir::currentPath());
     const QStringList entries = sources.split(u';');
     for (const QString &raw : entries) {

@@ -267,3 +267,15 @@ TEST(DateiKopieren, CompressedInstallerFiles)
     EXPECT_EQ(r.boxes(), QStringList{QStringLiteral(": KAPUTT.TXT konnte nicht installiert werden.")});
     EXPECT_EQ(t.names(QStringLiteral("z")), QStringList{"LIESMICH.TXT"});
 }
+
+TEST(DateiKopieren, IntoItsOwnSubfolderCopiesOnce)
+{
+    Tree t;
+    t.write(QStringLiteral("a/1.txt"), "1");
+    t.write(QStringLiteral("a/u/2.txt"), "2");
+    FileRun r;
+    copy(r, t.path(QStringLiteral("a/")) + u'|' + t.path(QStringLiteral("a/kopie")) + QStringLiteral("|R"));
+    EXPECT_EQ(t.names(QStringLiteral("a/kopie")), (QStringList{"1.txt", "u"}));
+    EXPECT_EQ(t.names(QStringLiteral("a/kopie/u")), QStringList{"2.txt"});
+    EXPECT_FALSE(t.exists(QStringLiteral("a/kopie/kopie")));
+}
