@@ -6,6 +6,7 @@
 #include <QAtomicInteger>
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QStorageInfo>
 
 #include <cerrno>
@@ -178,8 +179,19 @@ void ReplacingWriter::discard()
     m_temp.clear();
 }
 
+// A link is written through, so the file it points to gets the new content and the link stays.
+static QString throughLink(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.isSymLink())
+        return path;
+    const QString resolved = info.canonicalFilePath();
+    return resolved.isEmpty() ? path : resolved;
+}
+
 int ReplacingWriter::open()
 {
+    m_target = throughLink(m_target);
     const QByteArray target = QFile::encodeName(m_target);
     if ((m_error = refuseReadOnly(target)))
         return m_error;
@@ -357,7 +369,8 @@ int CopyFileSafely(const QString &source, const QString &target, const CopyOptio
         return errno;
     if (S_ISDIR(st.st_mode))
         return EISDIR;
-    const QByteArray dst = QFile::encodeName(target);
+    const QString finalTarget = options.mayExist ? throughLink(target) : target;
+    const QByteArray dst = QFile::encodeName(finalTarget);
     struct stat existing;
     if (options.mayExist && ::stat(dst.constData(), &existing) == 0) {
         if (S_ISDIR(existing.st_mode))
@@ -373,7 +386,7 @@ int CopyFileSafely(const QString &source, const QString &target, const CopyOptio
     // Written through the descriptor that created it: opening it again with O_TRUNC would make
     // ext4 flush the whole file on close (its rename-safety heuristic), doubling a large copy.
     QString temp;
-    const int created = openTemporary(folderOf(target), nameOf(target), modeAtOnce ? mode : 0600, temp);
+    const int created = openTemporary(folderOf(finalTarget), nameOf(finalTarget), modeAtOnce ? mode : 0600, temp);
     if (created < 0)
         return -created;
     Fd out(created);
@@ -396,7 +409,7 @@ int CopyFileSafely(const QString &source, const QString &target, const CopyOptio
         return fail(EIO);
 
     if (options.attributes >= 0) {
-        const QString name = nameOf(target);
+        const QString name = nameOf(finalTarget);
         const QByteArray value
             = AttributeXattr(options.attributes, name.startsWith(u'.'), st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
         // Attributes are a courtesy: the copy's success is judged by its data alone.

@@ -238,3 +238,14 @@ TEST(SchreibeInDatei, KeepsModeAndAttributes)
     ASSERT_EQ(::stat(p.constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
+
+TEST(SchreibeInDatei, WritesThroughLinks)
+{
+    Tree t;
+    t.write(QStringLiteral("echt.txt"), kFour);
+    ASSERT_TRUE(QFile::link(t.path(QStringLiteral("echt.txt")), t.path(QStringLiteral("link.txt"))));
+    FileRun r;
+    EXPECT_EQ(write(r, t.path(QStringLiteral("link.txt")), QStringLiteral("neu"), QStringLiteral("R Z'1'")), 0);
+    EXPECT_TRUE(QFileInfo(t.path(QStringLiteral("link.txt"))).isSymLink());
+    EXPECT_EQ(t.read(QStringLiteral("echt.txt")), QByteArray("neu\r\nzwei\r\ndrei\r\nvier\r\n"));
+}
