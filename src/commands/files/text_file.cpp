@@ -9,6 +9,7 @@
 #include "script/paths.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <optional>
@@ -202,13 +203,12 @@ int editLines(const QString &native, const QString &text, Mode mode, qint64 line
         out.write(encoded + eol);
         break;
     default: { // Instead
-        const bool last = t.next >= d.size();
+        const QByteArray ending = d.mid(t.end, t.next - t.end);
         if (!text.isEmpty()) {
-            out.write(encoded);
-            out.write(hasEnd ? QByteArray(d.constData() + t.end, t.next - t.end) : QByteArray());
-        } else if (last) {
+            out.write(encoded + ending);
+        } else if (t.next >= d.size()) {
             // An empty text drops the line, but an empty last line stays as an empty line.
-            out.write(hasEnd ? QByteArray(d.constData() + t.end, t.next - t.end) : eol);
+            out.write(hasEnd ? ending : eol);
         }
         break;
     }
@@ -228,15 +228,27 @@ int writeNew(const QString &native, const QString &text)
 
 int appendLine(const QString &native, const QString &text)
 {
-    QByteArray bytes;
-    if (const int e = ReadWholeFile(native, bytes))
+    // A log grows line by line: plain ASCII text needs only the file's start (its line end)
+    // and last byte, not the whole file that decides the character set.
+    const bool ascii = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    QByteArray head, last;
+    qint64 size = 0;
+    if (const int e = ReadAtOffset(native, 0, 65536, head, &size))
         return e;
+    if (size > 0 && ReadAtOffset(native, size - 1, 1, last) != 0)
+        last.clear();
+    const bool headHasEnd = head.contains('\n') || head.contains('\r');
+    QByteArray bytes = head;
+    if (!ascii || (!headHasEnd && size > head.size())) {
+        if (const int e = ReadWholeFile(native, bytes))
+            return e;
+    }
     TextBytes file(std::move(bytes));
-    const QByteArray &d = file.bytes();
+    const QByteArray eol = file.lineEnd();
     QByteArray add;
-    if (!d.isEmpty() && !d.endsWith('\n') && !d.endsWith('\r'))
-        add += file.lineEnd(); // the text becomes a line of its own
-    add += file.encode(text) + file.lineEnd();
+    if (!last.isEmpty() && last != "\n" && last != "\r")
+        add += eol; // the text becomes a line of its own
+    add += (ascii ? text.toLatin1() : file.encode(text)) + eol;
     return AppendToFile(native, add);
 }
 

@@ -249,3 +249,14 @@ TEST(SchreibeInDatei, WritesThroughLinks)
     EXPECT_TRUE(QFileInfo(t.path(QStringLiteral("link.txt"))).isSymLink());
     EXPECT_EQ(t.read(QStringLiteral("echt.txt")), QByteArray("neu\r\nzwei\r\ndrei\r\nvier\r\n"));
 }
+
+TEST(SchreibeInDatei, AppendToALongFileKeepsItsLineEnds)
+{
+    Tree t;
+    QByteArray before = QByteArray(100000, 'x') + "\n" + QByteArray(100, 'y');
+    t.write(QStringLiteral("lf.txt"), before);
+    FileRun r;
+    EXPECT_EQ(write(r, t.path(QStringLiteral("lf.txt")), QStringLiteral("neu"), QStringLiteral("A")), 0);
+    EXPECT_EQ(write(r, t.path(QStringLiteral("lf.txt")), QStringLiteral("ä"), QStringLiteral("A")), 0);
+    EXPECT_EQ(t.read(QStringLiteral("lf.txt")), before + "\nneu\n\xC3\xA4\n");
+}
