@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
@@ -266,7 +267,8 @@ double parseNumber(QStringView text, const Separators &seps)
     return parseLeading(text);
 }
 
-// Fixed notation with 15 decimals; exact (shortest digits are not wanted here).
+// Fixed notation as numbers are written: at most 15 significant digits (a double carries no
+// more), then at most 15 decimals, so 12.3 reads "12.3" and not the binary's 12.300000000000001.
 struct Fixed15 {
     char buf[400];
     const char *intBegin = buf;
@@ -278,21 +280,66 @@ struct Fixed15 {
     {
         if (!std::isfinite(v))
             v = 0;
-        const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 15);
-        const char *p = buf;
+        char sci[64];
+        const auto r = std::to_chars(sci, sci + sizeof sci, v, std::chars_format::scientific, 14);
+        const char *p = sci;
         if (*p == '-') {
             negative = true;
             ++p;
         }
-        intBegin = p;
-        while (p < r.ptr && *p != '.')
-            ++p;
-        intEnd = p;
-        fracEnd = r.ptr;
-        while (fracEnd > intEnd + 1 && fracEnd[-1] == '0')
-            --fracEnd;
-        if (fracEnd == intEnd + 1)
-            fracEnd = intEnd; // no decimals left
+        char digits[16];
+        int n = 0;
+        for (; p < r.ptr && *p != 'e'; ++p)
+            if (*p >= '0' && *p <= '9')
+                digits[n++] = *p;
+        int exp = 0;
+        if (p < r.ptr) {
+            const char *e = p + 1; // to_chars leaves the text unterminated
+            if (e < r.ptr && *e == '+')
+                ++e;
+            std::from_chars(e, r.ptr, exp);
+        }
+        // Decimal digits of the value: int part, then fraction (at most 15 places, rounded).
+        std::string intPart;
+        std::string frac;
+        if (exp >= 0) {
+            for (int i = 0; i <= exp; ++i)
+                intPart += i < n ? digits[i] : '0';
+            for (int i = exp + 1; i < n; ++i)
+                frac += digits[i];
+        } else {
+            intPart = "0";
+            frac.assign(size_t(-exp - 1), '0');
+            frac.append(digits, size_t(n));
+        }
+        if (frac.size() > 15) {
+            const bool up = frac[15] >= '5';
+            frac.resize(15);
+            if (up) {
+                int i = 14;
+                for (; i >= 0 && frac[size_t(i)] == '9'; --i)
+                    frac[size_t(i)] = '0';
+                if (i >= 0) {
+                    ++frac[size_t(i)];
+                } else {
+                    int k = int(intPart.size()) - 1;
+                    for (; k >= 0 && intPart[size_t(k)] == '9'; --k)
+                        intPart[size_t(k)] = '0';
+                    if (k >= 0)
+                        ++intPart[size_t(k)];
+                    else
+                        intPart.insert(intPart.begin(), '1');
+                }
+            }
+        }
+        while (!frac.empty() && frac.back() == '0')
+            frac.pop_back();
+        const std::string text = intPart + (frac.empty() ? std::string() : "." + frac);
+        const size_t len = std::min(text.size(), sizeof buf);
+        std::memcpy(buf, text.data(), len);
+        intBegin = buf;
+        intEnd = buf + intPart.size();
+        fracEnd = buf + len;
         if (intZero() && fracEnd == intEnd)
             negative = false; // -0
     }
