@@ -377,6 +377,10 @@ int CopyFileSafely(const QString &source, const QString &target, const CopyOptio
             return EISDIR;
         if (!(existing.st_mode & S_IWUSR))
             return EACCES; // read-only, also for root
+        // A file onto itself is refused as the original system refuses it; a move would
+        // otherwise delete the only copy.
+        if (existing.st_dev == st.st_dev && existing.st_ino == st.st_ino)
+            return EACCES;
     }
 
     // Created with the source's mode where the umask lets it through, so no chmod follows; a

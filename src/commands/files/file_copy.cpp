@@ -53,17 +53,6 @@ std::optional<qint64> parseDate(const QString &text)
     return std::nullopt;
 }
 
-// Folder text with a separator at its end, as the language appends "\".
-QString withSeparator(const QString &folder)
-{
-    return AddBackslash(folder);
-}
-
-QString foldName(const QString &name)
-{
-    return name.toCaseFolded();
-}
-
 // The name a source file gets at the target; empty when the names cannot fit (error box shown).
 std::optional<QString> targetNameFor(const QString &sourceName, const QString &targetName, const QString &pattern)
 {
@@ -158,14 +147,14 @@ Flow copyFolderFiles(CopyJob &job, QString sourceFolder, const QString &pattern,
                      const QString &targetName)
 {
     Interpreter &ip = job.ip;
-    sourceFolder = withSeparator(sourceFolder);
-    targetFolder = withSeparator(targetFolder);
+    sourceFolder = AddBackslash(sourceFolder);
+    targetFolder = AddBackslash(targetFolder);
 
     // One listing serves the subfolders and, after them, the files.
     const QString sourceNative = NativePath(sourceFolder);
     std::vector<ScanEntry> entries;
     const bool listed = !sourceNative.isEmpty() && ScanFolder(sourceNative, entries) == 0;
-    const QString base = withSeparator(sourceNative);
+    const QString base = AddBackslash(sourceNative);
 
     if (job.subfolders && listed) {
         QStringList subfolders;
@@ -230,9 +219,9 @@ Flow copyFolderFiles(CopyJob &job, QString sourceFolder, const QString &pattern,
         std::vector<ScanEntry> targetEntries;
         ScanFolder(targetNative, targetEntries);
         for (const ScanEntry &e : targetEntries)
-            existing.insert(foldName(e.name), e.name);
+            existing.insert(e.name.toCaseFolded(), e.name);
     }
-    const QString targetBase = withSeparator(targetNative);
+    const QString targetBase = AddBackslash(targetNative);
 
     for (const SourceFile &file : std::as_const(files)) {
         for (;;) {
@@ -244,7 +233,7 @@ Flow copyFolderFiles(CopyJob &job, QString sourceFolder, const QString &pattern,
                 ip.noteFailure(2);
                 return Flow::Abort;
             }
-            const QString folded = foldName(*wanted);
+            const QString folded = wanted->toCaseFolded();
             const auto found = existing.constFind(folded);
             const bool exists = found != existing.constEnd();
             if (job.skipExisting && exists)

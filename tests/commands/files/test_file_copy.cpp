@@ -279,3 +279,15 @@ TEST(DateiKopieren, IntoItsOwnSubfolderCopiesOnce)
     EXPECT_EQ(t.names(QStringLiteral("a/kopie/u")), QStringList{"2.txt"});
     EXPECT_FALSE(t.exists(QStringLiteral("a/kopie/kopie")));
 }
+
+TEST(DateiKopieren, OntoItselfNothingIsLost)
+{
+    Tree t;
+    t.write(QStringLiteral("a/1.txt"), "eins");
+    FileRun r;
+    r.ip.state.ErrorDisplay = false;
+    copy(r, t.path(QStringLiteral("a/1.txt")) + u'|' + t.path(QStringLiteral("a/")) + QStringLiteral("|M"));
+    copy(r, t.path(QStringLiteral("a/1.txt")) + u'|' + t.path(QStringLiteral("A")) + QStringLiteral("|M"));
+    EXPECT_EQ(t.names(QStringLiteral("a")), QStringList{"1.txt"});
+    EXPECT_EQ(t.read(QStringLiteral("a/1.txt")), QByteArray("eins"));
+}
