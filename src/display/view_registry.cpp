@@ -2,6 +2,7 @@
 #include "view_registry.h"
 
 #include "elements.h"
+#include "printing.h"
 #include "view_window.h"
 
 #include "interpreter/expression.h"
@@ -19,6 +20,8 @@ QString readViewPlaceholder(ViewSystem &views, const QString &name, const QStrin
 {
     if (name.startsWith(u".ELEMENT"))
         return readElementPlaceholder(views, name, arg);
+    if (name.startsWith(u"DRUCKER."))
+        return readPrinterPlaceholder(views.interpreter(), name);
     Interpreter &ip = views.interpreter();
     ViewWindow *view = views.CurrentView();
     if (name == u".FARBE") {
@@ -146,6 +149,8 @@ ViewSystem &AttachDisplay(Interpreter &ip)
         return readViewPlaceholder(*views, name, arg);
     };
     ip.display.writeSpecial = [views](const QString &name, const QString &value) {
+        if (name.startsWith(u"DRUCKER."))
+            return writePrinterSetting(views->interpreter(), name, value);
         if (!name.startsWith(u".ELEMENT"))
             return false;
         writeElement(*views, name, value);

@@ -810,11 +810,6 @@ PlaceholderState &stateOf(Interpreter &ip)
     return *ip.placeholderState;
 }
 
-QString empty(Ph &)
-{
-    return {};
-}
-
 QString zero(Ph &)
 {
     return QStringLiteral("0");
@@ -1202,6 +1197,12 @@ QString viewElement(Ph &p)
     return p.argUpper.isEmpty() && p.name.endsWith(u".ELEMENT") ? p.ip.input.LastElementId : QString();
 }
 
+// Printer properties come from the display library's print service.
+QString printer(Ph &p)
+{
+    return p.ip.display.readPlaceholder ? p.ip.display.readPlaceholder(p.name, p.argUpper, p.arg) : QString();
+}
+
 QString popupChoice(Ph &p)
 {
     return p.ip.input.PopupChoice;
@@ -1504,21 +1505,20 @@ const QHash<QString, Entry> &placeholderTable()
             {u"WinDir", {windowsFolder}},
             {u"WinSysDir", {systemFolder}},
             {u"SpezialVerzeichnis", {specialFolder}},
-            // No printer service yet: the known names fail with the empty text.
-            {u"Drucker.Name", {empty}},
-            {u"Drucker.Treiber", {empty}},
-            {u"Drucker.Anschluss", {empty}},
-            {u"Drucker.Schrift", {empty}},
-            {u"Drucker.Ausrichtung", {empty}},
-            {u"Drucker.Kopien", {empty}},
-            {u"Drucker.Einzug", {empty}},
-            {u"Drucker.Doppelseitig", {empty}},
-            {u"Drucker.Zoom", {empty}},
-            {u"Drucker.Seite", {empty}},
-            {u"Drucker.Breite", {empty}},
-            {u"Drucker.Höhe", {empty}},
-            {u"Drucker.PixelPerMM", {empty}},
-            {u"Drucker.Farben", {empty}},
+            {u"Drucker.Name", {printer}},
+            {u"Drucker.Treiber", {printer}},
+            {u"Drucker.Anschluss", {printer}},
+            {u"Drucker.Schrift", {printer}},
+            {u"Drucker.Ausrichtung", {printer}},
+            {u"Drucker.Kopien", {printer}},
+            {u"Drucker.Einzug", {printer}},
+            {u"Drucker.Doppelseitig", {printer}},
+            {u"Drucker.Zoom", {printer}},
+            {u"Drucker.Seite", {printer}},
+            {u"Drucker.Breite", {printer}},
+            {u"Drucker.Höhe", {printer}},
+            {u"Drucker.PixelPerMM", {printer}},
+            {u"Drucker.Farben", {printer}},
             {u"Bildschirm.Breite", {screenWidth}},
             {u"Bildschirm.Höhe", {screenHeight}},
             {u"Bildschirm.Farben", {screenColours}},

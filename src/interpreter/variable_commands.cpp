@@ -214,8 +214,11 @@ bool Interpreter::SetSpecialVariable(const QString &upperName, const QString &va
     }
     case Special::OleObject:          // no automation objects on this platform
     case Special::Element:            // no display windows yet
-    case Special::PrinterOrientation: // no printer service yet
+    case Special::PrinterOrientation:
     case Special::PrinterSetting:
+        if (display.writeSpecial)
+            display.writeSpecial(name, value);
+        break;
     case Special::SavePicture:        // no picture sources yet
         break;
     }

@@ -33,7 +33,7 @@ CommandTable FullCommandTable()
     run[Cmd::DateiKopieren] = ExecDateiKopieren;
     run[Cmd::RegLesen] = ExecRegLesen;
     run[Cmd::Soundeffekt] = ExecSoundeffekt;
-    run[Cmd::Zeichne] = nullptr;
+    run[Cmd::Zeichne] = ExecZeichne;
     run[Cmd::DateiAendern] = ExecDateiAendern;
     run[Cmd::Tasten] = ExecTasten;
     run[Cmd::WindowsEnde] = ExecWindowsEnde;
@@ -45,11 +45,11 @@ CommandTable FullCommandTable()
     run[Cmd::SetzeFenster] = ExecSetzeFenster;
     run[Cmd::WindowsSchrift] = ExecWindowsSchrift;
     run[Cmd::DateiSuchen] = ExecDateiSuchen;
-    run[Cmd::Drucke] = nullptr;
+    run[Cmd::Drucke] = ExecDrucke;
     run[Cmd::Mauszeiger] = ExecMauszeiger;
     run[Cmd::AnzeigeElement] = ExecAnzeigeElement;
     run[Cmd::Anzeigefenster] = ExecAnzeigefenster;
-    run[Cmd::Ausgabe] = nullptr;
+    run[Cmd::Ausgabe] = ExecAusgabe;
     run[Cmd::Status] = ExecStatus;
     run[Cmd::WaehleGruppe] = ExecWaehleGruppe;
     run[Cmd::StartmenueEintrag] = ExecStartmenueEintrag;
@@ -57,11 +57,11 @@ CommandTable FullCommandTable()
     run[Cmd::LeseAusDatei] = ExecLeseAusDatei;
     run[Cmd::DdeSenden] = nullptr;
     run[Cmd::SchriftWaehlen] = ExecSchriftWaehlen;
-    run[Cmd::AnzeigeMenue] = nullptr;
-    run[Cmd::DruckeBild] = nullptr;
-    run[Cmd::AnzeigeListe] = nullptr;
+    run[Cmd::AnzeigeMenue] = ExecAnzeigeMenue;
+    run[Cmd::DruckeBild] = ExecDruckeBild;
+    run[Cmd::AnzeigeListe] = ExecAnzeigeListe;
     run[Cmd::ExterneFunktion] = nullptr;
-    run[Cmd::PopupMenue] = nullptr;
+    run[Cmd::PopupMenue] = ExecPopupMenue;
     run[Cmd::TaskleistenSymbol] = nullptr;
     return t;
 }

@@ -1,0 +1,161 @@
+// "Ausgabe" and "Zeichne" into a window's backing image: shapes, fill, far-edge values, pictures
+// and picture parts, text position, alignment and line breaks.
+#include "display_fixture.h"
+
+#include <QTemporaryDir>
+
+using namespace velmo;
+using namespace velmo::test;
+
+namespace {
+
+class Drawing : public DisplayTest {
+protected:
+    // Colour of the backing image at a point given in mm.
+    QColor at(double xMm, double yMm)
+    {
+        ViewWindow *v = view();
+        return QColor(v->backing().pixel(v->pxX(xMm), v->pxY(yMm)));
+    }
+    QString window() { return "39\tT|W'150'H'100'EB'15'"; } // white client area 150 x 100 mm
+    // Leftmost and rightmost dark column of the backing image within a band of rows (pixels).
+    std::pair<int, int> inkColumns(int fromRow, int toRow)
+    {
+        const QImage &img = view()->backing();
+        int left = -1, right = -1;
+        for (int x = 0; x < view()->width(); ++x)
+            for (int y = fromRow; y < toRow; ++y)
+                if (qGray(img.pixel(x, y)) < 128) {
+                    if (left < 0)
+                        left = x;
+                    right = x;
+                    break;
+                }
+        return {left, right};
+    }
+};
+
+} // namespace
+
+TEST_F(Drawing, ShapesFillAndFarEdges)
+{
+    run({
+        window(),
+        "15\tX'10'Y'10'W'20'H'10'C'4'FR",
+        "15\tX'50'Y'10'W'20'H'20'C'2'E",
+        "15\tX'-20'Y'-20'W'10'H'10'C'1'FR",
+        "15\tX'10'Y'50'W'30'H'0'C'0'L",
+        "15\tX'80'Y'50'W'-50'H'10'C'1'FR",
+        "31\tE",
+    });
+    struct Case {
+        double x, y;
+        QColor expected;
+    } cases[] = {
+        {20, 15, Qt::red},             // filled rectangle
+        {9, 15, Qt::white},            // left of it
+        {31, 15, Qt::white},           // right of it
+        {60, 20, Qt::white},           // ellipse without fill: inside stays white
+        {140, 90, QColor(0, 0, 128)},  // 20 mm from the right and bottom edges
+        {20, 50, Qt::black},           // the line
+        {90, 55, QColor(0, 0, 128)},   // W'-50': up to 50 mm before the right edge
+        {101, 55, Qt::white},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(at(c.x, c.y), c.expected) << c.x << "," << c.y;
+    // The ellipse's outline is green where it meets its box's middle.
+    EXPECT_EQ(at(50.2, 20).green(), 128);
+}
+
+TEST_F(Drawing, NegativeValuesAsTheyAreAndClearing)
+{
+    run({
+        window(),
+        "15\tX'10'Y'10'W'10'H'10'FR",
+        "15\tZNX'-5'Y'30'W'20'H'10'C'4'FR",
+        "31\tE",
+    });
+    EXPECT_EQ(at(15, 15), Qt::white); // cleared before drawing
+    EXPECT_EQ(at(10, 35), Qt::red);   // from -5 mm to 15 mm
+    EXPECT_EQ(at(16, 35), Qt::white);
+}
+
+TEST_F(Drawing, PicturesAndPictureParts)
+{
+    QTemporaryDir dir;
+    // Left half red, right half blue, 100 x 50 pixels.
+    QImage picture(100, 50, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    for (int x = 50; x < 100; ++x)
+        for (int y = 0; y < 50; ++y)
+            picture.setPixel(x, y, qRgb(0, 0, 255));
+    ASSERT_TRUE(picture.save(dir.filePath("bild.png")));
+    run({
+        window(),
+        "38\t" + dir.filePath("bild.png") + "|I'Logo'BX'200'",
+        "15\tBI'" + dir.filePath("bild.png") + "'X'10'Y'10'W'40'H'20'",
+        "15\tBI'Logo'X'60'Y'10'",
+        "15\tBI'fehlt.png'X'10'Y'70'W'10'H'10'C'4'FR",
+        "31\tE",
+    });
+    ViewWindow *v = view();
+    EXPECT_EQ(at(15, 15), Qt::red);
+    EXPECT_EQ(at(45, 15), Qt::blue);
+    // The element's picture at its own size.
+    EXPECT_EQ(at(60 + v->mmX(10), 10 + v->mmY(10)), Qt::red);
+    EXPECT_EQ(at(60 + v->mmX(90), 10 + v->mmY(10)), Qt::blue);
+    // A picture that cannot be loaded does not stop the shape.
+    EXPECT_EQ(at(15, 75), Qt::red);
+}
+
+TEST_F(Drawing, PicturePartSelectsTheRightHalf)
+{
+    QTemporaryDir dir;
+    QImage picture(100, 50, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    for (int x = 50; x < 100; ++x)
+        for (int y = 0; y < 50; ++y)
+            picture.setPixel(x, y, qRgb(0, 0, 255));
+    ASSERT_TRUE(picture.save(dir.filePath("bild.png")));
+    // Screen millimetres of the picture's pixels.
+    const double dpi = ip.desktop().dpiX();
+    const double halfMm = 50 * 25.4 / dpi, heightMm = 50 * 25.4 / ip.desktop().dpiY();
+    run({window(),
+         "15\tBI'" + dir.filePath("bild.png") + "'X'10'Y'40'W'40'H'20'J'" + QString::number(halfMm) + "'S'"
+             + QString::number(halfMm) + "'T'" + QString::number(heightMm) + "'",
+         "31\tE"});
+    EXPECT_EQ(at(12, 45), Qt::blue);
+    EXPECT_EQ(at(48, 58), Qt::blue);
+}
+
+TEST_F(Drawing, TextPositionAlignmentAndLineBreaks)
+{
+    run({
+        window(),
+        "40\tHallo|X'10'Y'10'S'20'RR",
+        "40\tdanach|",
+        "22\tNACH=[Anzeige.Breite]",
+        "40\tMMMM|Y'40'S'20'TX'50'",
+        "40\tMMMM|Y'60'S'20'B",
+        "40\tWW|X'100'Y'5'S'20'W'90'R",
+        "40\tweiter|",
+        "31\tE",
+    });
+    ViewWindow *v = view();
+    // Two line breaks after "Hallo": "danach" starts at the left edge two lines further down.
+    const int lineTop = v->pxY(10);
+    auto [hLeft, hRight] = inkColumns(lineTop, lineTop + v->pxY(6));
+    EXPECT_NEAR(v->mmX(hLeft), 10, 1.5);
+    // Centred at 50 mm.
+    auto [cLeft, cRight] = inkColumns(v->pxY(41), v->pxY(46));
+    EXPECT_NEAR(v->mmX((cLeft + cRight) / 2), 50, 1.5);
+    // Right-aligned to the client's right edge.
+    auto [rLeft, rRight] = inkColumns(v->pxY(61), v->pxY(66));
+    EXPECT_NEAR(v->mmX(rRight), 150, 1.5);
+    EXPECT_GT(rLeft, 0);
+    // "danach" starts at the left edge two lines below "Hallo".
+    EXPECT_GT(hRight, hLeft);
+    auto [dLeft, dRight] = inkColumns(lineTop + 1, v->height());
+    EXPECT_LT(v->mmX(dLeft), 3);
+    (void)dRight;
+}
