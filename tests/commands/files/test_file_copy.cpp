@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utime.h>
 
 using namespace velmo;
@@ -290,4 +291,26 @@ TEST(DateiKopieren, OntoItselfNothingIsLost)
     copy(r, t.path(QStringLiteral("a/1.txt")) + u'|' + t.path(QStringLiteral("A")) + QStringLiteral("|M"));
     EXPECT_EQ(t.names(QStringLiteral("a")), QStringList{"1.txt"});
     EXPECT_EQ(t.read(QStringLiteral("a/1.txt")), QByteArray("eins"));
+}
+
+TEST(DateiKopieren, ReadOnlyTargetFolderKeepsItsFiles)
+{
+    Tree t;
+    t.write(QStringLiteral("a/1.txt"), "neu");
+    t.write(QStringLiteral("z/1.txt"), "alt");
+    const QByteArray folder = QFile::encodeName(t.path(QStringLiteral("z")));
+    ASSERT_EQ(::chmod(folder.constData(), 0555), 0);
+    FileRun r;
+    r.ip.state.ErrorDisplay = false;
+    if (::geteuid() != 0) {
+        copy(r, t.path(QStringLiteral("a/1.txt")) + u'|' + t.path(QStringLiteral("z")) + QStringLiteral("|M"));
+    } else {
+        // Root writes into any folder: the write itself fails instead, for real.
+        FileSizeLimit limit(1);
+        copy(r, t.path(QStringLiteral("a/1.txt")) + u'|' + t.path(QStringLiteral("z")) + QStringLiteral("|M"));
+    }
+    ::chmod(folder.constData(), 0755);
+    EXPECT_EQ(t.read(QStringLiteral("z/1.txt")), QByteArray("alt"));
+    EXPECT_EQ(t.names(QStringLiteral("z")), QStringList{"1.txt"});
+    EXPECT_EQ(t.read(QStringLiteral("a/1.txt")), QByteArray("neu")) << "the source of a failed move stays";
 }
