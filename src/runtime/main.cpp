@@ -8,6 +8,10 @@
 #include "runtime.h"
 
 #include <QApplication>
+#include <QDir>
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <memory>
 
 int main(int argc, char **argv)
@@ -24,6 +28,12 @@ int main(int argc, char **argv)
     // Without a display the script's windows still exist, off screen.
     if (console)
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Qt warns on every start when the session has no runtime folder (cron, ssh): give it one.
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        const QByteArray dir = QDir::tempPath().toLocal8Bit() + "/runtime-" + QByteArray::number(getuid());
+        if (mkdir(dir.constData(), 0700) == 0 || errno == EEXIST)
+            qputenv("XDG_RUNTIME_DIR", dir);
+    }
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
     app.setQuitOnLastWindowClosed(false);
