@@ -126,10 +126,15 @@ int entryCount(const Element &e)
 
 void insertEntry(Element &e, int row, const QString &text)
 {
-    if (auto *list = qobject_cast<QListWidget *>(e.widget))
+    if (auto *list = qobject_cast<QListWidget *>(e.widget)) {
         list->insertItem(row, text);
-    else if (auto *combo = qobject_cast<QComboBox *>(e.widget))
+    } else if (auto *combo = qobject_cast<QComboBox *>(e.widget)) {
+        // Filling a drop-down list chooses nothing.
+        const bool none = combo->currentIndex() < 0;
         combo->insertItem(row, text);
+        if (none)
+            combo->setCurrentIndex(-1);
+    }
 }
 
 void clearEntries(Element &e)

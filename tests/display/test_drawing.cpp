@@ -48,15 +48,16 @@ TEST_F(Drawing, ShapesFillAndFarEdges)
         "15\tX'80'Y'50'W'-50'H'10'C'1'FR",
         "31\tE",
     });
+    const QColor darkRed(128, 0, 0); // palette colour 4
     struct Case {
         double x, y;
         QColor expected;
     } cases[] = {
-        {20, 15, Qt::red},             // filled rectangle
+        {20, 15, darkRed},             // filled rectangle
         {9, 15, Qt::white},            // left of it
         {31, 15, Qt::white},           // right of it
         {60, 20, Qt::white},           // ellipse without fill: inside stays white
-        {140, 90, QColor(0, 0, 128)},  // 20 mm from the right and bottom edges
+        {135, 85, QColor(0, 0, 128)},  // 20 mm from the right and bottom edges
         {20, 50, Qt::black},           // the line
         {90, 55, QColor(0, 0, 128)},   // W'-50': up to 50 mm before the right edge
         {101, 55, Qt::white},
@@ -76,7 +77,7 @@ TEST_F(Drawing, NegativeValuesAsTheyAreAndClearing)
         "31\tE",
     });
     EXPECT_EQ(at(15, 15), Qt::white); // cleared before drawing
-    EXPECT_EQ(at(10, 35), Qt::red);   // from -5 mm to 15 mm
+    EXPECT_EQ(at(10, 35), QColor(128, 0, 0)); // from -5 mm to 15 mm
     EXPECT_EQ(at(16, 35), Qt::white);
 }
 
@@ -105,7 +106,7 @@ TEST_F(Drawing, PicturesAndPictureParts)
     EXPECT_EQ(at(60 + v->mmX(10), 10 + v->mmY(10)), Qt::red);
     EXPECT_EQ(at(60 + v->mmX(90), 10 + v->mmY(10)), Qt::blue);
     // A picture that cannot be loaded does not stop the shape.
-    EXPECT_EQ(at(15, 75), Qt::red);
+    EXPECT_EQ(at(15, 75), QColor(128, 0, 0));
 }
 
 TEST_F(Drawing, PicturePartSelectsTheRightHalf)

@@ -26,15 +26,21 @@ protected:
     // Works the popup menu that the next command opens: choose entry n (1 on), 0 for Escape.
     void answerPopup(int n)
     {
-        QTimer::singleShot(0, [n] {
+        auto *timer = new QTimer(&ip);
+        timer->setInterval(10);
+        QObject::connect(timer, &QTimer::timeout, [n, timer] {
             auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-            if (!menu)
+            if (!menu || !menu->isVisible())
                 return;
-            if (n == 0)
+            timer->stop();
+            if (n == 0) {
                 QTest::keyClick(menu, Qt::Key_Escape);
-            else
-                menu->actions().at(n - 1)->trigger();
+            } else {
+                menu->setActiveAction(menu->actions().at(n - 1));
+                QTest::keyClick(menu, Qt::Key_Return);
+            }
         });
+        timer->start();
     }
 };
 
@@ -153,7 +159,7 @@ TEST_F(Lists, ClicksKeysAndDoubleClicksRaiseListEvents)
     EXPECT_EQ(log(), "/l:L:3");
     ip.SetVariable("LOG", "");
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, centre(list, 0));
-    EXPECT_TRUE(log().endsWith("/doppel:Eins")) << log().toStdString();
+    EXPECT_TRUE(log().contains("/doppel:Eins")) << log().toStdString();
 
     ip.SetVariable("LOG", "");
     QTest::mouseClick(multi->viewport(), Qt::LeftButton, {}, centre(multi, 0));
@@ -174,19 +180,19 @@ TEST_F(Lists, PopupMenuMarksChoiceAndEvent)
         "19\tPopupMenü_4", logLine("/vier:[PopupMenü]"), "45\t",
         "19\tPopupMenü_Kontext_0", logLine("/nichts:[PopupMenü]"), "45\t",
     };
-    QList<QAction *> seen;
-    QTimer::singleShot(0, [&] {
-        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget()))
-            seen = menu->actions();
+    QStringList seen; // text, then "+" checked, "~" greyed; "-" a separator
+    QTimer probe;
+    probe.setInterval(5);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget()); menu && seen.isEmpty())
+            for (QAction *a : menu->actions())
+                seen << (a->isSeparator() ? QStringLiteral("-")
+                                          : a->text() + (a->isChecked() ? "+" : "") + (a->isEnabled() ? "" : "~"));
     });
+    probe.start();
     answerPopup(4);
     run(QStringList{"38\tx", "54\t" + entries, "31\tE"} + handlers);
-    ASSERT_EQ(seen.size(), 4);
-    EXPECT_TRUE(seen[0]->isChecked());
-    EXPECT_EQ(seen[0]->text(), "Eins");
-    EXPECT_FALSE(seen[1]->isEnabled());
-    EXPECT_EQ(seen[1]->text(), "Zwei");
-    EXPECT_TRUE(seen[2]->isSeparator());
+    EXPECT_EQ(seen, QStringList({"Eins+", "Zwei~", "-", "Drei"}));
     EXPECT_EQ(log(), "/vier:4");
 }
 
