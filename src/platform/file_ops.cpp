@@ -538,13 +538,4 @@ QString MountRootOf(const QString &path)
     return info.isValid() ? info.rootPath() : QStringLiteral("/");
 }
 
-bool ModificationTime(const QString &path, qint64 &seconds)
-{
-    struct stat st;
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return false;
-    seconds = st.st_mtim.tv_sec;
-    return true;
-}
-
 } // namespace velmo

@@ -90,7 +90,4 @@ bool ListingLess(const QString &a, const QString &b);
 // The mount point of the file system that holds path (the "root of the current drive").
 QString MountRootOf(const QString &path);
 
-// Modification time of path in seconds since the epoch; false when it cannot be read.
-bool ModificationTime(const QString &path, qint64 &seconds);
-
 } // namespace velmo
