@@ -3,6 +3,7 @@
 #include "files_test_util.h"
 
 #include <QDir>
+#include <QStorageInfo>
 #include <QUuid>
 
 using namespace velmo;
@@ -111,8 +112,8 @@ TEST(DateiSuchen, StatusShowsEachFolder)
 TEST(DateiSuchen, NameOnlySearchesFromTheRootOfTheCurrentDrive)
 {
     // /dev/shm is a mount point of its own on Linux: a search there stays small.
-    if (!QFileInfo(QStringLiteral("/dev/shm")).isDir())
-        GTEST_SKIP() << "no /dev/shm";
+    if (QStorageInfo(QStringLiteral("/dev/shm")).rootPath() != QLatin1String("/dev/shm"))
+        GTEST_SKIP() << "/dev/shm is not a mount point here";
     QTemporaryDir dir(QStringLiteral("/dev/shm/velmo-suche-XXXXXX"));
     ASSERT_TRUE(dir.isValid());
     const QString unique = QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".txt");
