@@ -39,11 +39,12 @@ public:
         setObjectName(QStringLiteral("velmoPrintJob"));
         text.fontName = QStringLiteral("Liberation Sans");
         text.fontSize = 10;
-        // A run that ends prints its page; a stopped one drops the job; a pause keeps it.
+        // A run that ends prints its page; one the user stops drops the job; a pause keeps it.
+        // Runs also end through a stop signal, so only the user's stop (mode 1) discards.
         connect(&ip, &Interpreter::programEnding, this, &PrintJob::end);
         connect(&ip, &Interpreter::closeRunWindows, this, &PrintJob::end);
         connect(&ip, &Interpreter::runStopped, this, [this](int mode) {
-            if (mode != 0)
+            if (mode == 1)
                 discard();
         });
     }

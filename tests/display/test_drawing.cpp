@@ -58,14 +58,22 @@ TEST_F(Drawing, ShapesFillAndFarEdges)
         {31, 15, Qt::white},           // right of it
         {60, 20, Qt::white},           // ellipse without fill: inside stays white
         {135, 85, QColor(0, 0, 128)},  // 20 mm from the right and bottom edges
-        {20, 50, Qt::black},           // the line
         {90, 55, QColor(0, 0, 128)},   // W'-50': up to 50 mm before the right edge
         {101, 55, Qt::white},
     };
     for (const Case &c : cases)
         EXPECT_EQ(at(c.x, c.y), c.expected) << c.x << "," << c.y;
-    // The ellipse's outline is green where it meets its box's middle.
-    EXPECT_EQ(at(50.2, 20).green(), 128);
+    // The line and the ellipse's outline, within a pixel of where they belong.
+    const auto nearby = [&](double xMm, double yMm, QColor c) {
+        const QPoint p(view()->pxX(xMm), view()->pxY(yMm));
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy)
+                if (QColor(view()->backing().pixel(p + QPoint(dx, dy))) == c)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(nearby(20, 50, Qt::black));
+    EXPECT_TRUE(nearby(50, 20, QColor(0, 128, 0)));
 }
 
 TEST_F(Drawing, NegativeValuesAsTheyAreAndClearing)

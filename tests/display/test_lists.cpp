@@ -114,7 +114,7 @@ TEST_F(Lists, FileListShowsFilesOnly)
 
 TEST_F(Lists, PlacementAndStates)
 {
-    run({"39\tT|W'150'H'100'E", "52\ta|I'P'X'10'Y'-30'W'-20'H'20'DU'?'Tipp <b>'",
+    run({"39\tT|W'150'H'100'E", "52\ta|I'P'X'10'Y'-30'W'-20'H'20'DU?'Tipp <b>'",
          "52\ta|I'K'CX'5'H'40'", "31\tE"});
     auto *list = widget<QListWidget>("P");
     ASSERT_TRUE(list);
@@ -158,8 +158,9 @@ TEST_F(Lists, ClicksKeysAndDoubleClicksRaiseListEvents)
     QTest::keyClick(list, Qt::Key_Down);
     EXPECT_EQ(log(), "/l:L:3");
     ip.SetVariable("LOG", "");
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centre(list, 0));
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, centre(list, 0));
-    EXPECT_TRUE(log().contains("/doppel:Eins")) << log().toStdString();
+    EXPECT_TRUE(log().contains("/doppel:Eins")) << log().toStdString() << log().toStdString();
 
     ip.SetVariable("LOG", "");
     QTest::mouseClick(multi->viewport(), Qt::LeftButton, {}, centre(multi, 0));

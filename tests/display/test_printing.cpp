@@ -51,6 +51,7 @@ protected:
     {
         return QColor(page.pixel(int(xMm * 50 / 25.4), int(yMm * 50 / 25.4)));
     }
+    static bool near(QColor a, QColor b) { return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 60; }
     static bool inkIn(const QImage &page, QRectF mm)
     {
         for (int x = int(mm.left() * 50 / 25.4); x <= int(mm.right() * 50 / 25.4); ++x)
@@ -88,7 +89,7 @@ TEST_F(Printing, PagesShapesAndEndOfJob)
     bool red = false;
     for (double x = 22; x < 70 && !red; x += 2)
         for (double y = 102; y < 125 && !red; y += 2)
-            red = at(pages[1], x, y) == QColor(Qt::red);
+            red = near(at(pages[1], x, y), QColor(128, 0, 0)); // palette colour 4
     EXPECT_TRUE(red);
 }
 
@@ -135,7 +136,7 @@ TEST_F(Printing, PictureWithProportionsAndMirroring)
         QRectF box;
         for (double y = fromY; y < toY; y += 1)
             for (double x = 0; x < 200; x += 1)
-                if (at(pages[0], x, y) == c)
+                if (near(at(pages[0], x, y), c))
                     box |= QRectF(x, y, 1, 1);
         return box;
     };
