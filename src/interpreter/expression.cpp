@@ -257,6 +257,17 @@ double parseLeading(QStringView t)
 
 double parseNumber(QStringView text, const Separators &seps)
 {
+    // Whole numbers are by far the most common texts: read them without the general parser.
+    if (!text.isEmpty() && text.size() <= 16) {
+        qsizetype i = text[0] == u'-' ? 1 : 0;
+        if (i < text.size()) {
+            qint64 whole = 0;
+            for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i)
+                whole = whole * 10 + (text[i].unicode() - u'0');
+            if (i == text.size())
+                return double(text[0] == u'-' ? -whole : whole);
+        }
+    }
     double v = 0;
     if (seps.decimal == u',' && text.contains(u'.') && !text.contains(u',')) {
         if (parseWhole(text, u'.', QChar(), v))
@@ -350,6 +361,15 @@ struct Fixed15 {
 // into the text: the separator always, no zero before it (.5, -.5, "." for 0, 3. for 3).
 void appendNumber(QString &out, double v, QChar dec, bool leadingPoint)
 {
+    if (v == std::trunc(v) && std::fabs(v) < 1e15) {
+        // Whole numbers need none of the digit work below.
+        const qint64 whole = qint64(v);
+        if (whole != 0 || !leadingPoint)
+            out += QString::number(whole);
+        if (leadingPoint)
+            out += dec;
+        return;
+    }
     const Fixed15 f(v);
     if (f.negative)
         out += u'-';
