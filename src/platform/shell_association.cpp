@@ -62,7 +62,7 @@ QString desktopFilePath(const QString &id)
     return {};
 }
 
-// mimeapps.list files in the order the specification gives.
+// mimeapps.list files in the order of the freedesktop MIME-applications rules.
 QString lookUpMimeApps(const QString &mimeType)
 {
     QStringList files;

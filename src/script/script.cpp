@@ -95,7 +95,8 @@ bool Script::appendLine(const ScriptLine &line)
 {
     if (LineCount() > kMaxLineIndex)
         return false;
-    m_lines.insert(m_lines.size() - 1, line);
+    m_lines.back() = line;
+    m_lines.append(ScriptLine());
     return true;
 }
 
@@ -128,19 +129,17 @@ void ScrambleLine(QByteArray &text, bool rotating)
 {
     if (text.size() < 4)
         return;
-    QByteArray out;
-    out.reserve(text.size() + 1);
-    out.append(rotating ? kRotatingMarker : kPlainMarker);
-    for (char ch : std::as_const(text)) {
-        auto c = static_cast<unsigned char>(ch);
+    text.prepend(rotating ? kRotatingMarker : kPlainMarker);
+    char *d = text.data();
+    for (qsizetype i = 1; i < text.size(); ++i) {
+        auto c = static_cast<unsigned char>(d[i]);
         if (c > 31) {
             c = static_cast<unsigned char>(kReflect - c);
             if (rotating)
                 c = rotate(c);
+            d[i] = static_cast<char>(c);
         }
-        out.append(static_cast<char>(c));
     }
-    text = out;
 }
 
 void UnscrambleLine(QByteArray &text)
@@ -148,17 +147,18 @@ void UnscrambleLine(QByteArray &text)
     if (text.size() < 4 || (text[0] != kPlainMarker && text[0] != kRotatingMarker))
         return;
     const bool rotating = text[0] == kRotatingMarker;
-    QByteArray out(text.size() - 1, Qt::Uninitialized);
+    char *d = text.data();
     for (qsizetype i = 1; i < text.size(); ++i) {
-        auto c = static_cast<unsigned char>(text[i]);
+        auto c = static_cast<unsigned char>(d[i]);
         if (c > 31) {
             if (rotating)
                 c = rotate(c);
-            c = static_cast<unsigned char>(kReflect - c);
+            d[i - 1] = static_cast<char>(kReflect - c);
+        } else {
+            d[i - 1] = static_cast<char>(c);
         }
-        out[i - 1] = static_cast<char>(c);
     }
-    text = out;
+    text.chop(1);
 }
 
 qint64 ParseScriptBytes(Script &script, QByteArrayView bytes, bool append, const LoadOptions &options,
@@ -356,24 +356,18 @@ QByteArray SerializeScript(const Script &script, bool *usedUtf8)
     for (int i = 0; i < script.LineCount(); ++i)
         if (script.line(i).Code != 0)
             last = i;
-    QStringList commands;
-    for (int i = 0; i <= last; ++i) {
-        const ScriptLine &l = script.line(i);
-        QString text = QString::number(l.Code) + u'\t' + l.Params;
-        if (l.Flags & LineFlag::CommentedOut)
-            text.prepend(QLatin1String("-- "));
-        commands << text;
-    }
-
     bool fits = FitsAnsi(password);
-    for (const QStringList *list : {&plain, &rest, &commands})
+    for (const QStringList *list : {&plain, &rest})
         for (const QString &s : *list)
             fits = fits && FitsAnsi(s);
+    for (int i = 0; i <= last && fits; ++i)
+        fits = FitsAnsi(script.line(i).Params);
     if (usedUtf8)
         *usedUtf8 = !fits;
     auto encode = [fits](const QString &s) { return fits ? ToAnsi(s) : s.toUtf8(); };
 
     QByteArray out;
+    out.reserve(qsizetype(last + 16) * 48);
     auto put = [&out](const QByteArray &line) {
         out += line;
         out += "\r\n";
@@ -386,8 +380,15 @@ QByteArray SerializeScript(const Script &script, bool *usedUtf8)
     }
     for (const QString &s : rest)
         put(encode(s));
-    for (const QString &s : commands) {
-        QByteArray b = encode(s);
+    QByteArray b;
+    for (int i = 0; i <= last; ++i) {
+        const ScriptLine &l = script.line(i);
+        b.clear();
+        if (l.Flags & LineFlag::CommentedOut)
+            b += "-- ";
+        b += QByteArray::number(l.Code);
+        b += '\t';
+        b += encode(l.Params);
         ScrambleLine(b, false);
         put(b);
     }
