@@ -447,6 +447,35 @@ QString displayCaption(const QString &caption)
     return out;
 }
 
+bool Placement::take(QChar letter, const QString &value, double clientW, double clientH)
+{
+    switch (letter.unicode()) {
+    case 'X':
+        left = Calculate(value);
+        if (left < 0)
+            left += clientW;
+        leftGiven = true;
+        return true;
+    case 'Y':
+        top = Calculate(value);
+        if (top < 0)
+            top += clientH;
+        topGiven = true;
+        return true;
+    case 'W':
+        width = Calculate(value);
+        if (width < 0)
+            width = clientW + width - (leftGiven ? left : 0);
+        return true;
+    case 'H':
+        height = Calculate(value);
+        if (height < 0)
+            height = clientH + height - (topGiven ? top : 0);
+        return true;
+    }
+    return false;
+}
+
 Element *FindListElement(Interpreter &ip, const QString &id)
 {
     if (id.isEmpty())
@@ -538,8 +567,9 @@ void ExecAnzeigeElement(Interpreter &ip, Exec &exec)
     QPointer<ViewWindow> view = views.CurrentView();
     const double clientW = view->clientWidthMm(), clientH = view->clientHeightMm();
 
-    double left = -1, top = -1, width = 0, height = 0;
-    bool leftGiven = false, topGiven = false;
+    Placement place;
+    double &left = place.left, &top = place.top, &width = place.width, &height = place.height;
+    bool &leftGiven = place.leftGiven, &topGiven = place.topGiven;
     QString id, tooltip;
     bool idGiven = false, focusOnly = false, centre = false;
     bool K = false, B = false, T = false, L = false, P = false, D = false, cancel = false, U = false, A = false,
@@ -551,31 +581,11 @@ void ExecAnzeigeElement(Interpreter &ip, Exec &exec)
     QString value;
     int position = 0;
     while (!focusOnly && NextOption(options, letter, value, position)) {
+        if (place.take(letter, value, clientW, clientH))
+            continue;
         switch (letter.unicode()) {
         case 'I': id = value; idGiven = true; break;
         case 'G': focusOnly = true; break;
-        case 'X':
-            left = Calculate(value);
-            if (left < 0)
-                left += clientW;
-            leftGiven = true;
-            break;
-        case 'Y':
-            top = Calculate(value);
-            if (top < 0)
-                top += clientH;
-            topGiven = true;
-            break;
-        case 'W':
-            width = Calculate(value);
-            if (width < 0)
-                width = clientW + width - (leftGiven ? left : 0);
-            break;
-        case 'H':
-            height = Calculate(value);
-            if (height < 0)
-                height = clientH + height - (topGiven ? top : 0);
-            break;
         case 'Z': centre = true; break;
         case 'Q': align = int(std::clamp(std::lround(Calculate(value)), 0L, 2L)); break;
         case 'K': K = true; break;

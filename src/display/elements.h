@@ -18,6 +18,15 @@ struct Exec;
 enum class ElementKind { Button, Option, Text, Label, Image, List, Combo };
 inline constexpr int kElementKinds = 7;
 
+// Position and size options X, Y, W, H of elements and lists: negative values count from the
+// far edge of the window's inner area.
+struct Placement {
+    double left = -1, top = -1, width = 0, height = 0;
+    bool leftGiven = false, topGiven = false;
+    // Takes one option; false when the letter is not a placement option.
+    bool take(QChar letter, const QString &value, double clientW, double clientH);
+};
+
 struct Element {
     ElementKind kind = ElementKind::Button;
     int index = 0;

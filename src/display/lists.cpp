@@ -226,8 +226,9 @@ void ExecAnzeigeListe(Interpreter &ip, Exec &exec)
     QPointer<ViewWindow> view = views.CurrentView();
     const double clientW = view->clientWidthMm(), clientH = view->clientHeightMm();
 
-    double left = -1, top = -1, width = 0, height = 0;
-    bool leftGiven = false, topGiven = false;
+    Placement place;
+    double &left = place.left, &top = place.top, &width = place.width, &height = place.height;
+    bool &leftGiven = place.leftGiven, &topGiven = place.topGiven;
     QString id, tooltip;
     bool tooltipGiven = false;
     bool L = false, D = false, S = false, U = false, R = false, C = false, M = false, N = false;
@@ -237,30 +238,10 @@ void ExecAnzeigeListe(Interpreter &ip, Exec &exec)
     QString value;
     int position = 0;
     while (NextOption(options, letter, value, position)) {
+        if (place.take(letter, value, clientW, clientH))
+            continue;
         switch (letter.unicode()) {
         case 'I': id = value; break;
-        case 'X':
-            left = Calculate(value);
-            if (left < 0)
-                left += clientW;
-            leftGiven = true;
-            break;
-        case 'Y':
-            top = Calculate(value);
-            if (top < 0)
-                top += clientH;
-            topGiven = true;
-            break;
-        case 'W':
-            width = Calculate(value);
-            if (width < 0)
-                width = clientW + width - (leftGiven ? left : 0);
-            break;
-        case 'H':
-            height = Calculate(value);
-            if (height < 0)
-                height = clientH + height - (topGiven ? top : 0);
-            break;
         case 'L': L = true; break;
         case 'D': D = true; break;
         case 'S': S = true; break;
