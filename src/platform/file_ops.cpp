@@ -372,7 +372,8 @@ int CopyFileSafely(const QString &source, const QString &target, const CopyOptio
     const QString finalTarget = options.mayExist ? throughLink(target) : target;
     const QByteArray dst = QFile::encodeName(finalTarget);
     struct stat existing;
-    if (options.mayExist && ::stat(dst.constData(), &existing) == 0) {
+    const bool exists = options.mayExist && ::stat(dst.constData(), &existing) == 0;
+    if (exists) {
         if (S_ISDIR(existing.st_mode))
             return EISDIR;
         if (!(existing.st_mode & S_IWUSR))
@@ -387,16 +388,29 @@ int CopyFileSafely(const QString &source, const QString &target, const CopyOptio
     // read-only mode comes last, as the attributes need a writable file.
     const mode_t mode = st.st_mode & 07777;
     const bool modeAtOnce = (mode & S_IWUSR) && !(mode & ~mode_t(0777)) && (mode & currentUmask()) == 0;
-    // Written through the descriptor that created it: opening it again with O_TRUNC would make
+    const mode_t createMode = modeAtOnce ? mode : 0600;
+    const QString folder = folderOf(finalTarget);
+    // A new target is written as a file without a name, which gets the target's name once it
+    // is complete: nothing half-written can ever carry the name, not even after a crash. An
+    // existing target is replaced by a temporary file through rename. Either way the data goes
+    // through the descriptor that created the file: opening it again with O_TRUNC would make
     // ext4 flush the whole file on close (its rename-safety heuristic), doubling a large copy.
+    int created = -1;
     QString temp;
-    const int created = openTemporary(folderOf(finalTarget), nameOf(finalTarget), modeAtOnce ? mode : 0600, temp);
-    if (created < 0)
-        return -created;
+    static const bool canName = ::access("/proc/self/fd", X_OK) == 0; // linkat names it through /proc
+    if (!exists && canName)
+        created = ::open(QFile::encodeName(folder).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, createMode);
+    const bool anonymous = created >= 0;
+    if (!anonymous) {
+        created = openTemporary(folder, nameOf(finalTarget), createMode, temp);
+        if (created < 0)
+            return -created;
+    }
     Fd out(created);
-    const QByteArray tmp = QFile::encodeName(temp);
+    QByteArray tmp = QFile::encodeName(temp);
     const auto fail = [&](int e) {
-        ::unlink(tmp.constData());
+        if (!tmp.isEmpty())
+            ::unlink(tmp.constData());
         return e;
     };
     if (st.st_size > (1 << 20))
@@ -427,6 +441,27 @@ int CopyFileSafely(const QString &source, const QString &target, const CopyOptio
         return fail(errno);
     if (options.durable && ::fdatasync(out.get()) != 0)
         return fail(errno);
+    if (anonymous) {
+        char self[40];
+        std::snprintf(self, sizeof self, "/proc/self/fd/%d", out.get());
+        if (::linkat(AT_FDCWD, self, AT_FDCWD, dst.constData(), AT_SYMLINK_FOLLOW) == 0)
+            return out.close(); // closing a local file does not fail; the copy is complete
+        if (errno != EEXIST)
+            return errno;
+        // The name appeared meanwhile: replace it like an existing target.
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            temp = folder + QStringLiteral("/.") + nameOf(finalTarget).left(64) + QStringLiteral(".velmo-")
+                   + QString::number(attempt);
+            tmp = QFile::encodeName(temp);
+            if (::linkat(AT_FDCWD, self, AT_FDCWD, tmp.constData(), AT_SYMLINK_FOLLOW) == 0)
+                break;
+            tmp.clear();
+            if (errno != EEXIST)
+                return errno;
+        }
+        if (tmp.isEmpty())
+            return EEXIST;
+    }
     if (const int e = out.close())
         return fail(e);
     if (::rename(tmp.constData(), dst.constData()) != 0)
