@@ -7,6 +7,7 @@
 #include "display/display.h"
 #include "display/view_window.h"
 #include "interpreter/interpreter.h"
+#include "script_builder.h"
 #include "platform/host.h"
 
 #include <QApplication>
@@ -15,20 +16,6 @@
 #include <gtest/gtest.h>
 
 namespace velmo::test {
-
-// Lines written as "code<TAB>params".
-inline Script makeScript(const QStringList &lines)
-{
-    Script s;
-    for (const QString &l : lines) {
-        ScriptLine line;
-        const qsizetype tab = l.indexOf(u'\t');
-        line.Code = l.left(tab).toInt();
-        line.Params = tab < 0 ? QString() : l.mid(tab + 1);
-        s.appendLine(line);
-    }
-    return s;
-}
 
 class DisplayTest : public ::testing::Test {
 protected:

@@ -2,31 +2,15 @@
 // small scripts with a scripted host.
 #include "interpreter/interpreter.h"
 #include "platform/host.h"
+#include "script_builder.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
 
 using namespace velmo;
+using velmo::test::makeScript;
 
 namespace {
-
-// Lines written as "code<TAB>params"; "-- " in front comments a line out.
-Script makeScript(const QStringList &lines)
-{
-    Script s;
-    for (QString l : lines) {
-        ScriptLine line;
-        if (l.startsWith(QLatin1String("-- "))) {
-            line.Flags = LineFlag::CommentedOut;
-            l.remove(0, 3);
-        }
-        const qsizetype tab = l.indexOf(u'\t');
-        line.Code = l.left(tab).toInt();
-        line.Params = tab < 0 ? QString() : l.mid(tab + 1);
-        s.appendLine(line);
-    }
-    return s;
-}
 
 // Records every "Meldung" text so a script can report what it saw.
 void recordMessage(Interpreter &ip, Exec &exec)

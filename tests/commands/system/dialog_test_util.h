@@ -4,6 +4,7 @@
 
 #include "commands/system/command_table.h"
 #include "interpreter/interpreter.h"
+#include "script_builder.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -16,19 +17,6 @@
 #include <gtest/gtest.h>
 
 namespace velmo::test {
-
-inline Script makeScript(const QStringList &lines)
-{
-    Script s;
-    for (const QString &l : lines) {
-        ScriptLine line;
-        const qsizetype tab = l.indexOf(u'\t');
-        line.Code = l.left(tab).toInt();
-        line.Params = tab < 0 ? QString() : l.mid(tab + 1);
-        s.appendLine(line);
-    }
-    return s;
-}
 
 // Runs lines on a fresh interpreter over host; the last line of every test script sets
 // WEITER, so an empty WEITER shows that the run ended before it.
