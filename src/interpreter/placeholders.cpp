@@ -21,6 +21,7 @@
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QTemporaryFile>
+#include <QVarLengthArray>
 #include <QVersionNumber>
 
 #include <climits>
@@ -1730,7 +1731,7 @@ void Interpreter::ExpandPlaceholders(QString &text, bool noDialogs)
     qsizetype pendingChars = text.size();
     QString out;
     out.reserve(text.size());
-    QVector<qsizetype> opens; // positions of every "[" in out
+    QVarLengthArray<qsizetype, 16> opens; // positions of every "[" in out
     qsizetype searchFrom = 0;
     qsizetype replacements = 0;
     const qsizetype maxReplacements = kMaxReplacementsBase + 2 * text.size();
@@ -1780,7 +1781,8 @@ void Interpreter::ExpandPlaceholders(QString &text, bool noDialogs)
             break;
         }
 
-        const qsizetype open = opens.takeLast();
+        const qsizetype open = opens.back();
+        opens.pop_back();
         const QString inner = out.sliced(open + 1);
         const bool raw = !inner.isEmpty() && inner.back() == u'$';
         QString value = resolvePlaceholder(*this, inner, noDialogs);
@@ -1801,7 +1803,9 @@ void Interpreter::ExpandPlaceholders(QString &text, bool noDialogs)
         if (raw) {
             appendScanned(value);
             searchFrom = out.size();
-        } else if (!value.isEmpty()) {
+        } else if (!value.contains(u'[') && !value.contains(u']')) {
+            out.append(value); // scanning it again could find nothing
+        } else {
             pendingChars += value.size();
             pending.append({std::move(value), 0, depth + 1});
         }
