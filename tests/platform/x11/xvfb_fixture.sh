@@ -1,6 +1,7 @@
 #!/bin/sh
 # Starts (or stops) a private Xvfb with openbox for the X11 tests.
 # Usage: xvfb_fixture.sh start|stop STATE_DIR
+# Waits up to 30 s for each, so a loaded machine (sanitizer builds) still gets its display.
 # start writes STATE_DIR/display (":N") and the process ids; stop ends exactly those processes.
 set -u
 action="$1"
@@ -30,7 +31,7 @@ start)
       Xvfb ":$n" -screen 0 1280x1024x24 -dpi 96 -nolisten tcp >"$state/xvfb.log" 2>&1 &
       echo $! >"$state/xvfb.pid"
       i=0
-      while [ $i -lt 100 ]; do
+      while [ $i -lt 300 ]; do
         if xdpyinfo -display ":$n" >/dev/null 2>&1; then break; fi
         kill -0 "$(cat "$state/xvfb.pid")" 2>/dev/null || break
         sleep 0.1
@@ -52,7 +53,7 @@ start)
   i=0
   until DISPLAY="$display" xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; do
     i=$((i + 1))
-    [ $i -lt 100 ] || { echo "openbox did not start" >&2; exit 1; }
+    [ $i -lt 300 ] || { echo "openbox did not start" >&2; exit 1; }
     sleep 0.1
   done
   echo "X test display $display"
