@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # "Datei kopieren" next to cp: one large file and a tree of 10,000 small files, copied by a
 # script run through VelmoRun in console mode and by cp in the same run. Source data is read
-# once beforehand, so both copies read from the page cache; Velmo and cp take turns, five times
-# each, and the best time of each counts.
+# into the page cache before every try; Velmo and cp take turns, five times each, and the best
+# time of each counts.
 # Usage: bench/file_copy.sh [VelmoRun]   (default build/bin/VelmoRun; VELMO_BENCH_MB=256 for less disk)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -33,14 +33,24 @@ script "$work/tree/" "$work/out-velmo/tree" "R" "$work/tree.vlm"
 printf '^Bench\r\n\xb01.2\r\n1\tleer\r\n' > "$work/empty.vlm"
 
 ms() { local s e; s=$(date +%s%N); "$@" > /dev/null; e=$(date +%s%N); echo $(( (e - s) / 1000000 )); }
-fresh() { rm -rf "$work/out-velmo" "$work/out-cp"; mkdir -p "$work/out-velmo" "$work/out-cp"; sync; }
-# Best of five, Velmo and cp taking turns, each on a clean target with no dirty pages left.
-pair() { # velmo-script cp-args...
-  local script=$1 bv=999999 bc=999999 t
-  shift
-  for _ in 1 2 3 4 5; do
-    fresh; t=$(ms "$run" "$script"); (( t < bv )) && bv=$t
-    fresh; t=$(ms cp "$@"); (( t < bc )) && bc=$t
+# Before each try: a clean target, no dirty pages left, and the source read into the page cache
+# again (other work on the machine may have pushed it out).
+fresh() {
+  rm -rf "$work/out-velmo" "$work/out-cp"; mkdir -p "$work/out-velmo" "$work/out-cp"; sync
+  if [ "$1" = big ]; then cat "$work/big.bin" > /dev/null; else tar -cf - -C "$work" tree > /dev/null; fi
+}
+# Best of five, Velmo and cp taking turns (each goes first every other time).
+pair() { # big|tree velmo-script cp-args...
+  local kind=$1 script=$2 bv=999999 bc=999999 t i
+  shift 2
+  for i in 1 2 3 4 5; do
+    if (( i % 2 )); then
+      fresh "$kind"; t=$(ms "$run" "$script"); (( t < bv )) && bv=$t
+      fresh "$kind"; t=$(ms cp "$@"); (( t < bc )) && bc=$t
+    else
+      fresh "$kind"; t=$(ms cp "$@"); (( t < bc )) && bc=$t
+      fresh "$kind"; t=$(ms "$run" "$script"); (( t < bv )) && bv=$t
+    fi
   done
   echo "$bv $bc"
 }
@@ -48,10 +58,10 @@ export VELMO_CONSOLE=1
 
 start=999999
 for _ in 1 2 3; do t=$(ms "$run" "$work/empty.vlm"); (( t < start )) && start=$t; done
-read -r v_big c_big < <(pair "$work/big.vlm" "$work/big.bin" "$work/out-cp/")
-read -r v_tree c_tree < <(pair "$work/tree.vlm" -r "$work/tree" "$work/out-cp/tree")
+read -r v_big c_big < <(pair big "$work/big.vlm" "$work/big.bin" "$work/out-cp/")
+read -r v_tree c_tree < <(pair tree "$work/tree.vlm" -r "$work/tree" "$work/out-cp/tree")
 # cp keeping modification times too, as the Velmo copy does.
-read -r _ c_treep < <(pair "$work/empty.vlm" -r --preserve=timestamps "$work/tree" "$work/out-cp/tree")
+read -r _ c_treep < <(pair tree "$work/empty.vlm" -r --preserve=timestamps "$work/tree" "$work/out-cp/tree")
 
 # The copies are complete.
 rm -rf "$work/out-velmo" "$work/out-cp"; mkdir -p "$work/out-velmo"
