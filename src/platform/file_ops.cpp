@@ -162,6 +162,15 @@ int refuseReadOnly(const QByteArray &path)
     return 0;
 }
 
+// Opens an existing file with flags and reads its status; 0 or errno (EISDIR for a folder).
+int openFile(const QString &path, int flags, Fd &fd, struct stat &st)
+{
+    fd.reset(::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC));
+    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0)
+        return errno;
+    return S_ISDIR(st.st_mode) ? EISDIR : 0;
+}
+
 } // namespace
 
 ReplacingWriter::~ReplacingWriter()
@@ -255,14 +264,10 @@ int ReplacingWriter::commit()
 int ReadWholeFile(const QString &path, QByteArray &bytes)
 {
     bytes.clear();
-    Fd fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0)
-        return errno;
+    Fd fd;
     struct stat st;
-    if (::fstat(fd.get(), &st) != 0)
-        return errno;
-    if (S_ISDIR(st.st_mode))
-        return EISDIR;
+    if (const int e = openFile(path, O_RDONLY, fd, st))
+        return e;
     bytes.resize(qsizetype(st.st_size));
     qint64 done = 0;
     for (;;) {
@@ -289,12 +294,10 @@ int AppendToFile(const QString &path, const QByteArray &bytes)
     const QByteArray p = QFile::encodeName(path);
     if (const int e = refuseReadOnly(p))
         return e;
-    Fd fd(::open(p.constData(), O_WRONLY | O_APPEND | O_CLOEXEC));
-    if (fd.get() < 0)
-        return errno;
+    Fd fd;
     struct stat st;
-    if (::fstat(fd.get(), &st) != 0)
-        return errno;
+    if (const int e = openFile(path, O_WRONLY | O_APPEND, fd, st))
+        return e;
     qint64 done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd.get(), bytes.constData() + done, size_t(bytes.size() - done));
@@ -334,12 +337,10 @@ int WriteAtOffset(const QString &path, qint64 offset, const QByteArray &bytes)
 int ReadAtOffset(const QString &path, qint64 offset, qint64 size, QByteArray &bytes, qint64 *fileSize)
 {
     bytes.clear();
-    Fd fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0)
-        return errno;
+    Fd fd;
     struct stat st;
-    if (::fstat(fd.get(), &st) != 0)
-        return errno;
+    if (const int e = openFile(path, O_RDONLY, fd, st))
+        return e;
     if (fileSize)
         *fileSize = st.st_size;
     bytes.resize(qsizetype(qMax<qint64>(0, size)));
@@ -361,14 +362,10 @@ int ReadAtOffset(const QString &path, qint64 offset, qint64 size, QByteArray &by
 
 int CopyFileSafely(const QString &source, const QString &target, const CopyOptions &options)
 {
-    Fd in(::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC));
-    if (in.get() < 0)
-        return errno;
+    Fd in;
     struct stat st;
-    if (::fstat(in.get(), &st) != 0)
-        return errno;
-    if (S_ISDIR(st.st_mode))
-        return EISDIR;
+    if (const int e = openFile(source, O_RDONLY, in, st))
+        return e;
     const QString finalTarget = options.mayExist ? throughLink(target) : target;
     const QByteArray dst = QFile::encodeName(finalTarget);
     struct stat existing;
