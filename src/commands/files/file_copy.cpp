@@ -306,7 +306,7 @@ void CopyFiles(Interpreter &ip, const QString &parameters)
     }
     targetFolder = AddBackslash(targetFolder);
 
-    CopyJob job{ip, std::nullopt};
+    CopyJob job{ip, std::nullopt, 0, false, false, false, false, {}};
     QChar letter;
     QString value;
     int position = 0;

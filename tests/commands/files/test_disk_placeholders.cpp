@@ -64,10 +64,12 @@ TEST(DiskPlaceholders, TypesAndSizes)
     // C: is the root; its type is one of the known numbers.
     const int root = expand(r, QStringLiteral("[DiskTyp C:\\]")).toInt();
     EXPECT_TRUE(root >= 2 && root <= 6) << root;
-    if (QStorageInfo(QStringLiteral("/dev/shm")).fileSystemType() == "tmpfs")
+    if (QStorageInfo(QStringLiteral("/dev/shm")).fileSystemType() == "tmpfs") {
         EXPECT_EQ(expand(r, QStringLiteral("[DiskTyp /dev/shm]")), QStringLiteral("6"));
-    if (QStorageInfo(QStringLiteral("/proc")).fileSystemType() == "proc")
+    }
+    if (QStorageInfo(QStringLiteral("/proc")).fileSystemType() == "proc") {
         EXPECT_EQ(QueryDisk(QStringLiteral("/proc")).type, 3);
+    }
 }
 
 TEST(ProgrammFuer, DefaultApplicationOfTheFileType)
