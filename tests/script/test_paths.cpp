@@ -11,38 +11,10 @@
 
 using namespace velmo;
 
+using velmo::test::CurrentDirGuard;
+using velmo::test::EnvGuard;
+
 namespace {
-
-// Sets or clears an environment variable for one test and puts the old value back.
-class EnvGuard {
-public:
-    EnvGuard(const char *name, const QString &value) : m_name(name)
-    {
-        if (qEnvironmentVariableIsSet(name))
-            m_old = qgetenv(name);
-        qputenv(name, value.toLocal8Bit());
-    }
-    ~EnvGuard()
-    {
-        if (m_old)
-            qputenv(m_name, *m_old);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char *m_name;
-    std::optional<QByteArray> m_old;
-};
-
-class CurrentDirGuard {
-public:
-    explicit CurrentDirGuard(const QString &dir) : m_old(QDir::currentPath()) { QDir::setCurrent(dir); }
-    ~CurrentDirGuard() { QDir::setCurrent(m_old); }
-
-private:
-    QString m_old;
-};
 
 class DriveGuard {
 public:

@@ -20,14 +20,14 @@ QString expand(FileRun &r, const QString &text)
 }
 
 // Sets environment variables for as long as it lives.
-class EnvGuard {
+class EnvSettings {
 public:
     void set(const char *name, const QByteArray &value)
     {
         m_old.append({name, qgetenv(name), qEnvironmentVariableIsSet(name)});
         qputenv(name, value);
     }
-    ~EnvGuard()
+    ~EnvSettings()
     {
         for (auto it = m_old.rbegin(); it != m_old.rend(); ++it) {
             if (it->wasSet)
@@ -82,7 +82,7 @@ TEST(ProgrammFuer, DefaultApplicationOfTheFileType)
             "[Desktop Entry]\nType=Application\nName=Velmo Test\nExec=" + program.toUtf8() + " %f\n");
     t.write(QStringLiteral("config/mimeapps.list"), "[Default Applications]\ntext/plain=velmo-test.desktop;\n");
     t.write(QStringLiteral("brief.txt"), "Hallo\n");
-    EnvGuard env;
+    EnvSettings env;
     env.set("XDG_CONFIG_HOME", QFile::encodeName(t.path(QStringLiteral("config"))));
     env.set("XDG_CONFIG_DIRS", QFile::encodeName(t.path(QStringLiteral("leer"))));
     env.set("XDG_DATA_HOME", QFile::encodeName(t.path(QStringLiteral("data"))));
