@@ -3,6 +3,7 @@
 #include "interpreter.h"
 
 #include "expression.h"
+#include "variable_commands.h"
 #include "script/encoding.h"
 #include "script/params.h"
 
@@ -27,16 +28,6 @@ constexpr qint64 kEventSliceMs = 5;
 
 const QString kPilcrow = QStringLiteral("\u00B6");
 const QString kCrLf = QStringLiteral("\r\n");
-
-bool needsExpansion(const QString &text)
-{
-    for (QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u == u']' || u == u'^' || u == 0x00B6)
-            return true;
-    }
-    return false;
-}
 
 int clampInterval(double ms)
 {
@@ -207,14 +198,12 @@ void Interpreter::RunScript(int &startLine, int &mode)
         if (code == Cmd::Kommentar || (current.Flags & LineFlag::CommentedOut))
             code = Cmd::Leer;
         QString params;
+        const PreparedLine *prep = nullptr;
         if (code == Cmd::Setze) {
             params = current.Params;
+            prep = &prepared(line);
         } else if (code != Cmd::Leer) {
-            params = current.Params;
-            if (needsExpansion(params)) {
-                ExpandPlaceholders(params);
-                params.replace(kPilcrow, kCrLf);
-            }
+            expandLine(prepared(line).params, params);
         }
 
         bool leave = false;
@@ -466,6 +455,7 @@ void Interpreter::RunScript(int &startLine, int &mode)
             if (code >= 0 && code <= Cmd::Last) {
                 if (Executor run = m_table.run[code]) {
                     Exec exec{params, line};
+                    exec.prepared = prep;
                     run(*this, exec);
                     switch (code) {
                     case Cmd::Starte:
@@ -571,7 +561,56 @@ int Interpreter::FindLabel(const QString &name) const
     return -1;
 }
 
+PreparedLine &Interpreter::preparedEntry(int line) const
+{
+    if (m_preparedRevision != script.revision() || m_prepared.size() != size_t(script.LineCount()) + 1) {
+        m_prepared.clear();
+        m_prepared.resize(size_t(script.LineCount()) + 1);
+        m_preparedRevision = script.revision();
+    }
+    std::unique_ptr<PreparedLine> &entry = m_prepared[size_t(line)];
+    if (!entry)
+        entry = std::make_unique<PreparedLine>();
+    return *entry;
+}
+
+const PreparedLine &Interpreter::prepared(int line) const
+{
+    PreparedLine &p = preparedEntry(line);
+    if (!p.ready) {
+        p.ready = true;
+        const ScriptLine &l = script.line(line);
+        if (l.Code == Cmd::Setze)
+            PrepareSetze(p, l.Params);
+        else
+            p.params = PlanExpansion(l.Params);
+    }
+    return p;
+}
+
+void Interpreter::expandLine(const ExpansionPlan &plan, QString &params)
+{
+    ExpandPrepared(plan, params);
+    if (params.contains(kPilcrow))
+        params.replace(kPilcrow, kCrLf);
+}
+
 void Interpreter::SkipBlock(int &line, bool skipBranches) const
+{
+    if (line < 0 || line >= script.LineCount()) {
+        scanBlock(line, skipBranches);
+        return;
+    }
+    int &cached = preparedEntry(line).skipTo[skipBranches ? 1 : 0];
+    if (cached == -2) {
+        int end = line;
+        scanBlock(end, skipBranches);
+        cached = end;
+    }
+    line = cached;
+}
+
+void Interpreter::scanBlock(int &line, bool skipBranches) const
 {
     int depth = 1;
     for (int i = line + 1; i < script.LineCount(); ++i) {
@@ -616,11 +655,8 @@ bool Interpreter::skipIfBlock(int &line, bool fromWenn)
             return true;
         }
         // A "Sonst" with its own condition; a plain "Sonst" is the else branch.
-        QString params = script.line(at).Params;
-        if (needsExpansion(params)) {
-            ExpandPlaceholders(params);
-            params.replace(kPilcrow, kCrLf);
-        }
+        QString params;
+        expandLine(prepared(at).params, params);
         const Condition c = EvaluateCondition(params);
         if (state.StopRequested) {
             StopRun(-1);
@@ -635,6 +671,26 @@ bool Interpreter::skipIfBlock(int &line, bool fromWenn)
 
 int Interpreter::findLoopEnd(int line) const
 {
+    if (line < 0 || line >= script.LineCount())
+        return scanLoopEnd(line);
+    int &cached = preparedEntry(line).loopEnd;
+    if (cached == -2)
+        cached = scanLoopEnd(line);
+    return cached;
+}
+
+int Interpreter::findLoopStart(int line) const
+{
+    if (line < 0 || line >= script.LineCount())
+        return scanLoopStart(line);
+    int &cached = preparedEntry(line).loopStart;
+    if (cached == -2)
+        cached = scanLoopStart(line);
+    return cached;
+}
+
+int Interpreter::scanLoopEnd(int line) const
+{
     int depth = 1;
     for (int i = line + 1; i < script.LineCount(); ++i) {
         const ScriptLine &l = script.line(i);
@@ -648,7 +704,7 @@ int Interpreter::findLoopEnd(int line) const
     return -1;
 }
 
-int Interpreter::findLoopStart(int line) const
+int Interpreter::scanLoopStart(int line) const
 {
     int level = 0;
     for (int i = line - 1; i >= 0; --i) {

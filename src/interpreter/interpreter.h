@@ -5,6 +5,7 @@
 #include "platform/desktop.h"
 #include "platform/host.h"
 #include "platform/system_error.h"
+#include "prepared.h"
 #include "script/catalogue.h"
 #include "script/script.h"
 #include "variables.h"
@@ -26,6 +27,8 @@ struct Exec {
     QString &params;
     int &line;
     int result = 0; // only where the run loop looks at it
+    // The line's prepared parts, for executors that split their parameters before expansion.
+    const PreparedLine *prepared = nullptr;
 };
 using Executor = void (*)(Interpreter &, Exec &);
 
@@ -153,6 +156,10 @@ public:
     void SetVariable(const QString &name, const QString &value);
     double IncrementVariable(const QString &name, double step);
     void ExpandPlaceholders(QString &text, bool noDialogs = false);
+    // The same for a text prepared by PlanExpansion.
+    void ExpandPrepared(const ExpansionPlan &plan, QString &text, bool noDialogs = false);
+    // The prepared form of a script line, made on first use and kept while the lines stay.
+    const PreparedLine &prepared(int line) const;
     // Writable special names; true when the name was handled.
     bool SetSpecialVariable(const QString &upperName, const QString &value);
 
@@ -208,6 +215,11 @@ private:
     bool skipIfBlock(int &line, bool fromWenn);
     int findLoopEnd(int line) const;
     int findLoopStart(int line) const;
+    int scanLoopEnd(int line) const;
+    int scanLoopStart(int line) const;
+    void scanBlock(int &line, bool skipBranches) const;
+    PreparedLine &preparedEntry(int line) const;
+    void expandLine(const ExpansionPlan &plan, QString &params);
     void reportStructureError(const QString &text);
     void onDeferTimer();
 
@@ -217,6 +229,8 @@ private:
     CommandTable m_table;
     SystemError m_error;
     QElapsedTimer m_sinceEvents;
+    mutable std::vector<std::unique_ptr<PreparedLine>> m_prepared;
+    mutable quint64 m_preparedRevision = 0;
 };
 
 // The table with the executors the interpreter itself provides ("Setze", "Variablen").

@@ -1615,58 +1615,97 @@ QString environmentValue(const QString &name)
     return {};
 }
 
-// Value of one placeholder: the text between the brackets.
-QString resolvePlaceholder(Interpreter &ip, QStringView inner, bool noDialogs)
+// Placeholders whose value depends only on their text: nothing is shown, read or changed.
+bool isPure(Handler fn)
 {
-    QStringView text = inner;
+    return fn == calculate || fn == leftPart || fn == rightPart || fn == middlePart || fn == asciiChar
+        || fn == hexDigits || fn == octDigits || fn == binDigits || fn == pi || fn == degreesToRadians
+        || fn == zero;
+}
+
+// What a placeholder is, found from its text alone.
+struct Lookup {
+    QStringView text; // without the format and trailing blanks
     QString format;
     bool hasFormat = false;
+    QString key;      // text upper-cased
+    QString name;     // key up to the first blank
+    const Entry *entry = nullptr;
+};
+
+Lookup lookUp(QStringView inner)
+{
+    Lookup l;
+    l.text = inner;
     const qsizetype mark = inner.indexOf(kFormatMark);
     if (mark >= 0) {
-        text = inner.first(mark);
-        format = inner.sliced(mark + 1).toString();
-        hasFormat = true;
+        l.text = inner.first(mark);
+        l.format = inner.sliced(mark + 1).toString();
+        l.hasFormat = true;
     }
-    while (!text.isEmpty() && text.back() == u' ')
-        text.chop(1);
-    const QString key = UpperText(text);
+    while (!l.text.isEmpty() && l.text.back() == u' ')
+        l.text.chop(1);
+    l.key = UpperText(l.text);
+    const qsizetype blank = l.key.indexOf(u' ');
+    l.name = blank >= 0 ? l.key.left(blank) : l.key;
 
-    Ph p{ip, key, {}, {}, noDialogs};
-    p.format = hasFormat ? &format : nullptr;
-    const qsizetype blank = key.indexOf(u' ');
-    if (blank >= 0) {
-        p.name = key.left(blank);
-        p.arg = TrimBlanks(text.sliced(blank + 1).toString());
-        p.argUpper = TrimBlanks(key.mid(blank + 1));
-    }
-
-    QString value;
     const QHash<QString, Entry> &table = placeholderTable();
-    QString lookup = p.name;
-    if (lookup.startsWith(u"ANZEIGE."))
-        lookup.remove(0, 7);
-    auto it = table.constFind(lookup);
-    if (it == table.cend() && lookup.startsWith(u".ELEMENT."))
+    QStringView name = l.name;
+    if (name.startsWith(u"ANZEIGE."))
+        name = name.sliced(7);
+    auto it = table.constFind(name.toString());
+    if (it == table.cend() && name.startsWith(u".ELEMENT."))
         it = table.constFind(QStringLiteral(".ELEMENT"));
-    if (it != table.cend()) {
-        p.param = it->param;
-        value = it->fn(p);
+    if (it != table.cend())
+        l.entry = &*it;
+    return l;
+}
+
+// Value of one placeholder: the text between the brackets. With pureOnly, false (and nothing
+// done) for a placeholder that could do more than give a value.
+bool resolvePlaceholder(Interpreter &ip, QStringView inner, bool noDialogs, QString &value, bool pureOnly = false)
+{
+    const Lookup l = lookUp(inner);
+    if (pureOnly && l.entry && !isPure(l.entry->fn))
+        return false;
+
+    Ph p{ip, l.key, {}, {}, noDialogs};
+    p.format = l.hasFormat ? &l.format : nullptr;
+    const qsizetype blank = l.key.indexOf(u' ');
+    if (blank >= 0) {
+        p.name = l.name;
+        p.arg = TrimBlanks(l.text.sliced(blank + 1).toString());
+        p.argUpper = TrimBlanks(l.key.mid(blank + 1));
+    }
+
+    if (l.entry) {
+        p.param = l.entry->param;
+        value = l.entry->fn(p);
     } else if (p.name.startsWith(u"DATEI.") || p.name.startsWith(u"DRUCKER.")) {
         value = ownName(p);
     } else if (p.name.startsWith(u"OLEOBJEKT.")) {
         value.clear(); // no automation objects on this platform
-    } else if (key.size() >= 2 && key.startsWith(u'%') && key.endsWith(u'%')) {
-        value = environmentValue(text.sliced(1, text.size() - 2).toString());
+    } else if (l.key.size() >= 2 && l.key.startsWith(u'%') && l.key.endsWith(u'%')) {
+        value = environmentValue(l.text.sliced(1, l.text.size() - 2).toString());
     } else {
-        value = ip.variables.value(key);
+        value = ip.variables.value(l.key);
     }
 
-    if (hasFormat && !p.formatted) {
+    if (l.hasFormat && !p.formatted) {
         QString formatted;
-        if (formatValue(value, format, formatted))
+        if (formatValue(value, l.format, formatted))
             value = formatted;
     }
-    return value;
+    return true;
+}
+
+bool hasBracket(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c == u'[' || c == u']')
+            return true;
+    }
+    return false;
 }
 
 // "^M", "^T" and "^E" in any letter case.
@@ -1785,7 +1824,8 @@ void Interpreter::ExpandPlaceholders(QString &text, bool noDialogs)
         opens.pop_back();
         const QString inner = out.sliced(open + 1);
         const bool raw = !inner.isEmpty() && inner.back() == u'$';
-        QString value = resolvePlaceholder(*this, inner, noDialogs);
+        QString value;
+        resolvePlaceholder(*this, inner, noDialogs, value);
         out.truncate(open);
 
         if (++replacements > maxReplacements || depth >= kMaxNesting
@@ -1803,7 +1843,7 @@ void Interpreter::ExpandPlaceholders(QString &text, bool noDialogs)
         if (raw) {
             appendScanned(value);
             searchFrom = out.size();
-        } else if (!value.contains(u'[') && !value.contains(u']')) {
+        } else if (!hasBracket(value)) {
             out.append(value); // scanning it again could find nothing
         } else {
             pendingChars += value.size();
@@ -1811,6 +1851,199 @@ void Interpreter::ExpandPlaceholders(QString &text, bool noDialogs)
         }
     }
     text = std::move(out);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Prepared expansion
+
+namespace {
+
+// Above this many characters the full scan takes over, with its limits and its message.
+constexpr qsizetype kMaxPlannedChars = qsizetype(1) << 20;
+
+using Step = ExpansionPlan::Step;
+using Op = ExpansionPlan::Op;
+
+// A placeholder whose inner text is the literal `inner`: a variable reference when it names no
+// table entry and no other kind of placeholder; false when it is never worth a plan.
+bool planLiteralPlaceholder(const QString &inner, std::vector<Step> &steps)
+{
+    if (inner.endsWith(u'$'))
+        return false; // a raw value is scanned for brackets again
+    const Lookup l = lookUp(inner);
+    if (l.entry)
+        return isPure(l.entry->fn);
+    if (l.hasFormat || l.name.startsWith(u"DATEI.") || l.name.startsWith(u"DRUCKER.")
+        || l.name.startsWith(u"OLEOBJEKT.") || (l.key.size() >= 2 && l.key.startsWith(u'%') && l.key.endsWith(u'%')))
+        return true;
+    steps.pop_back(); // the literal becomes a reference
+    Step ref;
+    ref.op = Op::Variable;
+    ref.var.name = l.key;
+    steps.push_back(std::move(ref));
+    return true;
+}
+
+} // namespace
+
+ExpansionPlan PlanExpansion(const QString &text)
+{
+    ExpansionPlan plan;
+    plan.source = text;
+    QString t = text;
+    replaceCaretSequences(t);
+    const qsizetype firstClose = t.indexOf(u']');
+    if (firstClose < 0 || t.lastIndexOf(u'[', firstClose) < 0) {
+        plan.generic = false;
+        plan.plain = t == text;
+        if (!plan.plain) {
+            Step lit;
+            lit.text = t;
+            plan.steps.push_back(std::move(lit));
+        }
+        return plan;
+    }
+
+    // One frame per open "[": its steps and the number of pieces they leave.
+    struct Frame {
+        std::vector<Step> steps;
+        int pieces = 0;
+        QString literal;
+        bool onlyLiteral = true;
+    };
+    std::vector<Frame> frames(1);
+    const auto flush = [](Frame &f) {
+        if (f.literal.isEmpty())
+            return;
+        Step lit;
+        lit.text = std::move(f.literal);
+        f.literal.clear();
+        f.steps.push_back(std::move(lit));
+        ++f.pieces;
+    };
+    const auto append = [](Frame &to, Frame &from) {
+        for (Step &s : from.steps)
+            to.steps.push_back(std::move(s));
+        to.pieces += from.pieces;
+    };
+
+    for (qsizetype k = 0; k < t.size(); ++k) {
+        const QChar c = t[k];
+        if (c == u'[') {
+            flush(frames.back());
+            frames.back().onlyLiteral = false;
+            frames.emplace_back();
+        } else if (c != u']') {
+            frames.back().literal.append(c);
+        } else if (frames.size() == 1) {
+            frames.back().literal.append(QStringView(t).sliced(k)); // an unmatched "]" ends expansion
+            break;
+        } else {
+            Frame inner = std::move(frames.back());
+            frames.pop_back();
+            Frame &outer = frames.back();
+            flush(outer);
+            const bool literalOnly = inner.onlyLiteral;
+            const QString innerText = inner.literal;
+            flush(inner);
+            if (literalOnly && inner.steps.empty()) {
+                Step lit; // "[]"
+                inner.steps.push_back(std::move(lit));
+                inner.pieces = 1;
+            }
+            append(outer, inner);
+            if (literalOnly) {
+                if (!planLiteralPlaceholder(innerText, outer.steps))
+                    return plan; // generic
+                if (outer.steps.back().op == Op::Variable) {
+                    outer.onlyLiteral = false;
+                    continue; // the literal counted as a piece already
+                }
+                outer.pieces -= 1;
+            } else {
+                outer.pieces -= inner.pieces;
+            }
+            Step resolve;
+            resolve.op = Op::Resolve;
+            resolve.count = literalOnly ? 1 : inner.pieces;
+            outer.steps.push_back(std::move(resolve));
+            ++outer.pieces;
+            outer.onlyLiteral = false;
+        }
+    }
+    // An unclosed "[" stays as text with whatever was found inside it.
+    while (frames.size() > 1) {
+        Frame inner = std::move(frames.back());
+        frames.pop_back();
+        Frame &outer = frames.back();
+        outer.literal.append(u'[');
+        flush(outer);
+        flush(inner);
+        append(outer, inner);
+        outer.onlyLiteral = false;
+    }
+    flush(frames.back());
+    plan.steps = std::move(frames.back().steps);
+    plan.generic = false;
+    return plan;
+}
+
+void Interpreter::ExpandPrepared(const ExpansionPlan &plan, QString &text, bool noDialogs)
+{
+    if (plan.plain) {
+        text = plan.source;
+        return;
+    }
+    if (!plan.generic) {
+        QVarLengthArray<QString, 8> stack;
+        qsizetype total = 0;
+        const auto take = [&stack](int count) {
+            if (count == 1) {
+                QString last = std::move(stack.last());
+                stack.removeLast();
+                return last;
+            }
+            QString joined;
+            qsizetype size = 0;
+            for (qsizetype k = stack.size() - count; k < stack.size(); ++k)
+                size += stack[k].size();
+            joined.reserve(size);
+            for (qsizetype k = stack.size() - count; k < stack.size(); ++k)
+                joined.append(stack[k]);
+            stack.resize(stack.size() - count);
+            return joined;
+        };
+        bool ok = true;
+        for (const Step &step : plan.steps) {
+            if (step.op == Op::Literal) {
+                stack.append(step.text);
+                continue;
+            }
+            QString value;
+            if (step.op == Op::Variable) {
+                if (const QString *v = variables.find(step.var))
+                    value = *v;
+            } else {
+                const QString inner = take(step.count);
+                if (inner.endsWith(u'$') || !resolvePlaceholder(*this, inner, noDialogs, value, true)) {
+                    ok = false;
+                    break;
+                }
+            }
+            total += value.size();
+            if (total > kMaxPlannedChars || hasBracket(value)) {
+                ok = false;
+                break;
+            }
+            stack.append(std::move(value));
+        }
+        if (ok) {
+            text = stack.isEmpty() ? QString() : take(int(stack.size()));
+            return;
+        }
+    }
+    text = plan.source;
+    ExpandPlaceholders(text, noDialogs);
 }
 
 } // namespace velmo

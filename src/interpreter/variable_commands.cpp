@@ -67,6 +67,18 @@ const QHash<QString, Special> &specialNames()
     return names;
 }
 
+// The part of a special name that selects it: up to the first blank, without "ANZEIGE".
+QStringView specialKey(const QString &upperName)
+{
+    QStringView name = upperName;
+    const qsizetype blank = name.indexOf(u' ');
+    if (blank >= 0)
+        name.truncate(blank);
+    if (name.startsWith(u"ANZEIGE."))
+        name = name.sliced(7);
+    return name;
+}
+
 QString dialErrorText(int code)
 {
     switch (code) {
@@ -143,12 +155,7 @@ double Interpreter::IncrementVariable(const QString &name, double step)
 bool Interpreter::SetSpecialVariable(const QString &upperName, const QString &value)
 {
     // The part after a blank is an argument (the ID or picture source of later actions).
-    QString name = upperName;
-    const qsizetype blank = name.indexOf(u' ');
-    if (blank >= 0)
-        name.truncate(blank);
-    if (name.startsWith(u"ANZEIGE."))
-        name.remove(0, 7);
+    const QString name = specialKey(upperName).toString();
 
     const QHash<QString, Special> &names = specialNames();
     auto it = names.constFind(name);
@@ -225,55 +232,106 @@ bool Interpreter::SetSpecialVariable(const QString &upperName, const QString &va
     return true;
 }
 
-void ExecSetze(Interpreter &ip, Exec &exec)
+namespace {
+
+// True when SetSpecialVariable could take the name: it must then always go through it.
+bool maybeSpecial(const QString &upperName)
 {
-    QString value = exec.params;
+    const QStringView name = specialKey(upperName);
+    return specialNames().contains(name.toString()) || name == u".ELEMENT" || name.startsWith(u".ELEMENT.")
+        || name.startsWith(u"OLEOBJEKT.");
+}
+
+// "Setze" after expansion: the options applied to the value, then the assignment.
+void assign(Interpreter &ip, const QString &options, const QString &name, QString value,
+            const VariableStore::Ref *target)
+{
+    if (!options.isEmpty()) {
+        const auto has = [&](char16_t letter) { return options.contains(QChar(letter)); };
+        if (has(u'U'))
+            value = UpperText(value);
+        else if (has(u'L'))
+            value = LowerText(value);
+        if (has(u'B'))
+            value = AddBackslash(value);
+        if (has(u'R') && !value.isEmpty() && IsSeparator(value.back()))
+            value.chop(1);
+        if (has(u'A'))
+            value = ip.GetVariable(TrimBlanks(name)) + value;
+        if (has(u'P') || has(u'F')) {
+            QString folder, file;
+            if (has(u'P')) {
+                SplitPath(value, folder, file);
+                value = folder;
+            }
+            if (has(u'F')) {
+                SplitPath(value, folder, file);
+                value = file;
+            }
+        }
+        if (has(u'X')) {
+            const qsizetype dot = value.lastIndexOf(u'.');
+            if (dot >= 0)
+                value.truncate(dot);
+        }
+        if (has(u'O'))
+            value = OemToAnsi(value);
+        if (has(u'T'))
+            value = TrimBlanks(value);
+        if (has(u'C'))
+            value = NumberToText(TestCondition(value, 0));
+    }
+    if (target)
+        ip.variables.set(*target, value);
+    else
+        ip.SetVariable(name, value);
+}
+
+} // namespace
+
+void PrepareSetze(PreparedLine &prepared, const QString &params)
+{
+    QString value = params;
     QString options, name;
     SplitOptions(value, options, true);
     SplitResultVariable(value, name);
-    ip.ExpandPlaceholders(name);
+    prepared.options = options;
+    prepared.name = PlanExpansion(name);
+    prepared.value = PlanExpansion(value);
+    if (prepared.name.plain) {
+        prepared.rawValue = TrimBlanks(name).endsWith(u'$');
+        prepared.target.name = UpperText(TrimBlanks(name));
+        prepared.directTarget = !maybeSpecial(prepared.target.name);
+    }
+}
+
+void ExecSetze(Interpreter &ip, Exec &exec)
+{
+    QString name, value, options;
+    const PreparedLine *p = exec.prepared;
+    if (p) {
+        options = p->options;
+        ip.ExpandPrepared(p->name, name);
+    } else {
+        value = exec.params;
+        SplitOptions(value, options, true);
+        SplitResultVariable(value, name);
+        ip.ExpandPlaceholders(name);
+    }
 
     // A raw variable keeps its text as written.
-    if (!TrimBlanks(name).endsWith(u'$')) {
-        ip.ExpandPlaceholders(value);
-        value.replace(QChar(0x00B6), QStringLiteral("\r\n"));
+    if (p ? (p->name.plain ? p->rawValue : TrimBlanks(name).endsWith(u'$')) : TrimBlanks(name).endsWith(u'$')) {
+        if (p)
+            value = p->value.source;
+    } else {
+        if (p)
+            ip.ExpandPrepared(p->value, value);
+        else
+            ip.ExpandPlaceholders(value);
+        if (value.contains(QChar(0x00B6)))
+            value.replace(QChar(0x00B6), QStringLiteral("\r\n"));
     }
-
-    const auto has = [&](char16_t letter) { return options.contains(QChar(letter)); };
-    if (has(u'U'))
-        value = UpperText(value);
-    else if (has(u'L'))
-        value = LowerText(value);
-    if (has(u'B'))
-        value = AddBackslash(value);
-    if (has(u'R') && !value.isEmpty() && IsSeparator(value.back()))
-        value.chop(1);
-    if (has(u'A'))
-        value = ip.GetVariable(TrimBlanks(name)) + value;
-    if (has(u'P') || has(u'F')) {
-        QString folder, file;
-        if (has(u'P')) {
-            SplitPath(value, folder, file);
-            value = folder;
-        }
-        if (has(u'F')) {
-            SplitPath(value, folder, file);
-            value = file;
-        }
-    }
-    if (has(u'X')) {
-        const qsizetype dot = value.lastIndexOf(u'.');
-        if (dot >= 0)
-            value.truncate(dot);
-    }
-    if (has(u'O'))
-        value = OemToAnsi(value);
-    if (has(u'T'))
-        value = TrimBlanks(value);
-    if (has(u'C'))
-        value = NumberToText(TestCondition(value, 0));
-
-    ip.SetVariable(name, value);
+    assign(ip, options, name, std::move(value), p && p->directTarget ? &p->target : nullptr);
 }
 
 void ExecVariablen(Interpreter &ip, Exec &exec)

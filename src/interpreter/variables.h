@@ -24,6 +24,32 @@ public:
     // Sets an already trimmed and upper-cased name, appending it when new.
     void set(const QString &upperName, const QString &value);
 
+    // A name looked up once and then found again by its position while it stays there.
+    struct Ref {
+        QString name; // trimmed and upper-cased
+        mutable int slot = -1;
+    };
+    // Value of a referenced name, or nullptr when never set.
+    const QString *find(const Ref &ref) const
+    {
+        if (ref.slot >= 0 && ref.slot < m_pairs.size() && m_pairs[ref.slot].name == ref.name)
+            return &m_pairs[ref.slot].value;
+        const auto it = m_index.constFind(ref.name);
+        if (it == m_index.cend())
+            return nullptr;
+        ref.slot = *it;
+        return &m_pairs[*it].value;
+    }
+    void set(const Ref &ref, const QString &value)
+    {
+        if (ref.slot >= 0 && ref.slot < m_pairs.size() && m_pairs[ref.slot].name == ref.name) {
+            m_pairs[ref.slot].value = value;
+            return;
+        }
+        set(ref.name, value);
+        ref.slot = m_index.value(ref.name, -1);
+    }
+
     // In insertion order, the empty first pair included.
     const QVector<Pair> &pairs() const { return m_pairs; }
     int size() const { return int(m_pairs.size()); }

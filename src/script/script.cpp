@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
+#include <atomic>
 #include <QSaveFile>
 #include <cerrno>
 #include <cmath>
@@ -91,10 +92,17 @@ void Script::clear()
     clearLines();
 }
 
+void Script::touch()
+{
+    static std::atomic<quint64> counter{0};
+    m_revision = ++counter;
+}
+
 bool Script::appendLine(const ScriptLine &line)
 {
     if (LineCount() > kMaxLineIndex)
         return false;
+    touch();
     m_lines.back() = line;
     m_lines.append(ScriptLine());
     return true;
@@ -104,14 +112,17 @@ bool Script::insertLine(int index, const ScriptLine &line)
 {
     if (LineCount() > kMaxLineIndex || index < 0 || index > LineCount())
         return false;
+    touch();
     m_lines.insert(index, line);
     return true;
 }
 
 void Script::removeLine(int index)
 {
-    if (index >= 0 && index < LineCount())
+    if (index >= 0 && index < LineCount()) {
+        touch();
         m_lines.remove(index);
+    }
 }
 
 void Script::trimTrailingEmpty(bool keepFirst)
@@ -121,6 +132,7 @@ void Script::trimTrailingEmpty(bool keepFirst)
         --count;
     if (count == 0 && keepFirst && LineCount() > 0)
         count = 1;
+    touch();
     m_lines.resize(count + 1);
     m_lines[count] = ScriptLine();
 }
@@ -278,7 +290,7 @@ qint64 ParseScriptBytes(Script &script, QByteArrayView bytes, bool append, const
                 line.Params += QStringLiteral("|F3");
         }
         if (index < script.LineCount())
-            script.line(index) = line;
+            script.editLine(index) = line;
         else
             script.appendLine(line);
         ++index;

@@ -49,11 +49,23 @@ public:
     int LineCount() const { return int(m_lines.size()) - 1; }
     // Lines 0..LineCount(); the one at LineCount() is the empty terminator.
     const ScriptLine &line(int index) const { return m_lines[index]; }
-    ScriptLine &line(int index) { return m_lines[index]; }
+    // A line to change in place (counts as a change of the lines).
+    ScriptLine &editLine(int index)
+    {
+        touch();
+        return m_lines[index];
+    }
     const QVector<ScriptLine> &lines() const { return m_lines; }
+    // Differs after every change of the lines; never the same for two different line sets, so
+    // whatever was derived from the lines can be kept while it stays the same.
+    quint64 revision() const { return m_revision; }
 
     // Empties the lines (the header is left alone).
-    void clearLines() { m_lines = QVector<ScriptLine>(1); }
+    void clearLines()
+    {
+        touch();
+        m_lines = QVector<ScriptLine>(1);
+    }
     // Resets to a new, never saved script.
     void clear();
     // Appends a line; false when the index limit is reached.
@@ -65,7 +77,10 @@ public:
     void trimTrailingEmpty(bool keepFirst);
 
 private:
+    void touch();
+
     QVector<ScriptLine> m_lines;
+    quint64 m_revision = 0;
 };
 
 struct LoadOptions {

@@ -292,8 +292,8 @@ TEST_F(RunLoop, EditorPausesAtBreakpointsButNotOnTheStartLine)
 {
     ip.endsProgramOnStop = false;
     ip.script = makeScript({"3\ta", "3\tb", "3\tc"});
-    ip.script.line(0).Flags = LineFlag::Breakpoint;
-    ip.script.line(2).Flags = LineFlag::Breakpoint;
+    ip.script.editLine(0).Flags = LineFlag::Breakpoint;
+    ip.script.editLine(2).Flags = LineFlag::Breakpoint;
     int line = 0, mode = RunMode::Full;
     ip.RunScript(line, mode);
     EXPECT_EQ(log(), "a,b");
