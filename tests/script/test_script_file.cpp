@@ -386,7 +386,7 @@ TEST_F(ScriptFile, FailedSaveLeavesTheOldFileUntouched)
     ASSERT_TRUE(SaveScript(s, nullptr));
     const QByteArray before = readFile(path());
 
-    s.line(0).Params = "neu";
+    s.editLine(0).Params = "neu";
     QFile::setPermissions(path(), QFileDevice::ReadOwner);
     ScriptedHost host;
     EXPECT_FALSE(SaveScript(s, &host));
