@@ -1864,24 +1864,12 @@ constexpr qsizetype kMaxPlannedChars = qsizetype(1) << 20;
 using Step = ExpansionPlan::Step;
 using Op = ExpansionPlan::Op;
 
-// A placeholder whose inner text is the literal `inner`: a variable reference when it names no
-// table entry and no other kind of placeholder; false when it is never worth a plan.
-bool planLiteralPlaceholder(const QString &inner, std::vector<Step> &steps)
+// A placeholder of the table named by literal text: called directly, without looking it up again.
+void setStaticEntry(Step &resolve, const Lookup &l, qsizetype nameEnd)
 {
-    if (inner.endsWith(u'$'))
-        return false; // a raw value is scanned for brackets again
-    const Lookup l = lookUp(inner);
-    if (l.entry)
-        return isPure(l.entry->fn);
-    if (l.hasFormat || l.name.startsWith(u"DATEI.") || l.name.startsWith(u"DRUCKER.")
-        || l.name.startsWith(u"OLEOBJEKT.") || (l.key.size() >= 2 && l.key.startsWith(u'%') && l.key.endsWith(u'%')))
-        return true;
-    steps.pop_back(); // the literal becomes a reference
-    Step ref;
-    ref.op = Op::Variable;
-    ref.var.name = l.key;
-    steps.push_back(std::move(ref));
-    return true;
+    resolve.entry = l.entry;
+    resolve.text = l.name;
+    resolve.nameEnd = nameEnd;
 }
 
 } // namespace
@@ -1943,29 +1931,50 @@ ExpansionPlan PlanExpansion(const QString &text)
             frames.pop_back();
             Frame &outer = frames.back();
             flush(outer);
-            const bool literalOnly = inner.onlyLiteral;
-            const QString innerText = inner.literal;
             flush(inner);
-            if (literalOnly && inner.steps.empty()) {
-                Step lit; // "[]"
-                inner.steps.push_back(std::move(lit));
+            if (inner.steps.empty()) {
+                inner.steps.emplace_back(); // "[]"
                 inner.pieces = 1;
-            }
-            append(outer, inner);
-            if (literalOnly) {
-                if (!planLiteralPlaceholder(innerText, outer.steps))
-                    return plan; // generic
-                if (outer.steps.back().op == Op::Variable) {
-                    outer.onlyLiteral = false;
-                    continue; // the literal counted as a piece already
-                }
-                outer.pieces -= 1;
-            } else {
-                outer.pieces -= inner.pieces;
             }
             Step resolve;
             resolve.op = Op::Resolve;
-            resolve.count = literalOnly ? 1 : inner.pieces;
+            resolve.count = inner.pieces;
+            const Step &first = inner.steps.front();
+            if (inner.onlyLiteral) {
+                if (first.text.endsWith(u'$'))
+                    return plan; // a raw value is scanned for brackets again: generic
+                const Lookup l = lookUp(first.text);
+                if (l.entry) {
+                    if (!isPure(l.entry->fn))
+                        return plan;
+                    if (!l.hasFormat)
+                        setStaticEntry(resolve, l, l.key.indexOf(u' '));
+                } else if (!l.hasFormat && !l.name.startsWith(u"DATEI.") && !l.name.startsWith(u"DRUCKER.")
+                           && !l.name.startsWith(u"OLEOBJEKT.")
+                           && !(l.key.size() >= 2 && l.key.startsWith(u'%') && l.key.endsWith(u'%'))) {
+                    Step ref;
+                    ref.op = Op::Variable;
+                    ref.var.name = l.key;
+                    outer.steps.push_back(std::move(ref));
+                    ++outer.pieces;
+                    outer.onlyLiteral = false;
+                    continue;
+                }
+            } else if (first.op == Op::Literal) {
+                // The name ends at the first blank: when that lies in the leading text, the name
+                // is known now.
+                const qsizetype blank = first.text.indexOf(u' ');
+                if (blank > 0 && !first.text.first(blank).contains(kFormatMark)) {
+                    const Lookup l = lookUp(first.text.first(blank));
+                    if (l.entry) {
+                        if (!isPure(l.entry->fn))
+                            return plan;
+                        setStaticEntry(resolve, l, blank);
+                    }
+                }
+            }
+            append(outer, inner);
+            outer.pieces -= inner.pieces;
             outer.steps.push_back(std::move(resolve));
             ++outer.pieces;
             outer.onlyLiteral = false;
@@ -2025,7 +2034,14 @@ void Interpreter::ExpandPrepared(const ExpansionPlan &plan, QString &text, bool 
                     value = *v;
             } else {
                 const QString inner = take(step.count);
-                if (inner.endsWith(u'$') || !resolvePlaceholder(*this, inner, noDialogs, value, true)) {
+                if (step.entry && !inner.contains(kFormatMark)) {
+                    const Entry *entry = static_cast<const Entry *>(step.entry);
+                    Ph p{*this, step.text, {}, {}, noDialogs};
+                    if (step.nameEnd >= 0)
+                        p.arg = TrimBlanks(inner.sliced(step.nameEnd + 1));
+                    p.param = entry->param;
+                    value = entry->fn(p);
+                } else if (inner.endsWith(u'$') || !resolvePlaceholder(*this, inner, noDialogs, value, true)) {
                     ok = false;
                     break;
                 }

@@ -19,8 +19,12 @@ struct ExpansionPlan {
     struct Step {
         Op op = Op::Literal;
         int count = 0;          // Resolve: number of pieces that form the inner text
-        QString text;           // Literal
+        QString text;           // Literal; Resolve with entry: the upper-case name
         VariableStore::Ref var; // Variable
+        // Resolve of a placeholder whose name stands in the text: its table entry, and where
+        // the name ends in the inner text (-1: no argument).
+        const void *entry = nullptr;
+        qsizetype nameEnd = -1;
     };
     QString source;          // the text as written
     std::vector<Step> steps;

@@ -23,7 +23,8 @@ protected:
         const std::pair<const char *, const char *> vars[] = {
             {"A", "Alpha"},   {"B", "beta"},      {"I", "3"},       {"V3", "drei"},  {"N", "12,5"},
             {"BR", "x[A]y"},  {"OPEN", "a[b"},    {"CLOSE", "c]d"}, {"MEIN WERT", "mw"},
-            {"T", "Velmo"},   {"EMPTY", ""},      {"NAME", "A"},    {"RAWV", "r[B]"},
+            {"T", "Velmo"},   {"EMPTY", ""},      {"NAME", "A"},    {"RAWV", "r[B]"},  {"FMT", "§000"},
+            {"LI", "Links"},
         };
         for (const auto &[name, value] : vars)
             ip.SetVariable(QString::fromUtf8(name), QString::fromUtf8(value));
@@ -52,7 +53,8 @@ TEST_F(Prepared, PlanGivesWhatTheFullScanGives)
         "[BR]", "[OPEN]]", "[CLOSE]", "[A][BR][B]", "[RAWV$]", "[A$]", "[I§000]", "[N§0,00]",
         "a]b[A]", "[A]]x[B]", "[[A]", "[A[B", "x[y[A]z", "[ungeschlossen", "^M[A]^t", "^^M", "[Links 2,^T[A]]",
         "[EMPTY]", "[Datei.Irgendwas]", "[OLEOBJEKT.X]", "[Anzeige.Unbekannt]", "[Links 99,[A]]",
-        "[Rechne 1/0]", "[Links x,[A]]",
+        "[Rechne 1/0]", "[Links x,[A]]", "[Rechne [I][FMT]]", "[ Links 2,[A]]", "[Links  [I] , [A] ]", "[Pi ]",
+        "[Pi [A]]", "[Anzeige.Links 2,[A]]", "[[LI] 2,[A]]", "[Links 2,[A]§X]", "[Links§ 2,[A]]",
     };
     for (const char *t : texts) {
         const QString text = QString::fromUtf8(t);
