@@ -23,6 +23,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -111,6 +112,21 @@ public:
         text.x = text.y = 0;
         pageNumber = 1;
         return &m_target;
+    }
+
+    // The picture at sizeMm from the printable area's corner; what lands on the paper (the
+    // zoom included) must fit the printable area, so a larger picture is shrunk to fit.
+    void placePicture(const QImage &picture, QSizeF sizeMm)
+    {
+        DrawTarget *target = page();
+        if (!target || picture.isNull() || sizeMm.isEmpty())
+            return;
+        const double scale = zoom > 0 ? zoom / 100.0 : 1;
+        const double fit = std::min({1.0, target->widthMm / (sizeMm.width() * scale),
+                                     target->heightMm / (sizeMm.height() * scale)});
+        const QSizeF size = sizeMm * fit;
+        target->painter->drawImage(
+            QRectF(0, 0, size.width() * target->pxPerMmX, size.height() * target->pxPerMmY), picture);
     }
 
     void newPage()
@@ -296,6 +312,13 @@ void setPdfPrinterFolder(const QString &folder) { g_pdfFolder = folder; }
 DrawTarget *printerPage(Interpreter &ip) { return jobOf(ip).page(); }
 
 void endPrintJob(Interpreter &ip) { jobOf(ip).end(); }
+
+void printWindowPicture(Interpreter &ip, const QImage &picture, QSizeF sizeMm)
+{
+    PrintJob &job = jobOf(ip);
+    job.placePicture(picture, sizeMm);
+    job.end();
+}
 
 QString readPrinterPlaceholder(Interpreter &ip, const QString &name) { return jobOf(ip).property(name); }
 

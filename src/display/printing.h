@@ -2,7 +2,10 @@
 // settings; without an installed printer each job becomes a PDF file in the documents folder.
 #pragma once
 
+#include <QSizeF>
 #include <QString>
+
+class QImage;
 
 namespace velmo {
 
@@ -17,6 +20,10 @@ void ExecDruckeBild(Interpreter &ip, Exec &exec);
 DrawTarget *printerPage(Interpreter &ip);
 // Sends the open job to the printer (the page in progress is printed).
 void endPrintJob(Interpreter &ip);
+// "Anzeigefenster" D: the picture of a window's client area goes on the current page at its own
+// size in mm, from the printable area's corner, shrunk to the printable area when larger; then
+// the job is ended. Without a page (no printer can be used) nothing is printed.
+void printWindowPicture(Interpreter &ip, const QImage &picture, QSizeF sizeMm);
 // [Drucker.…]: the name upper case with "DRUCKER."; empty for unknown names.
 QString readPrinterPlaceholder(Interpreter &ip, const QString &name);
 // Writable printer settings ("DRUCKER.KOPIEN" ...); true when handled.

@@ -3,6 +3,7 @@
 
 #include "colours.h"
 #include "pictures.h"
+#include "printing.h"
 #include "view_registry.h"
 #include "view_window.h"
 
@@ -13,14 +14,13 @@
 #include "script/paths.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QIcon>
+#include <QMenuBar>
+#include <QPainter>
 #include <QPixmap>
 #include <QPointer>
-#include <QProcess>
 #include <QScreen>
-#include <QTemporaryFile>
 
 namespace velmo {
 
@@ -35,19 +35,24 @@ QSize screenPixels(Interpreter &ip)
     return size;
 }
 
-// The client area goes to the default printer through the spooler; no printer, no print.
-void printClientArea(ViewWindow &view)
+// The client area as the window shows it: backing image and elements, not the menu bar (a
+// window's menu is no part of its client area).
+QImage clientAreaPicture(ViewWindow &view)
 {
-    QTemporaryFile file(QDir::tempPath() + QStringLiteral("/velmo-XXXXXX.png"));
-    if (!file.open())
-        return;
-    const QImage image = view.grab().toImage();
-    if (!image.save(&file, "PNG"))
-        return;
-    file.close();
-    QProcess lp;
-    lp.start(QStringLiteral("lp"), {QStringLiteral("-s"), file.fileName()});
-    lp.waitForFinished(10000);
+    const qreal ratio = view.devicePixelRatioF();
+    QImage picture(view.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    view.render(&painter, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+    for (QObject *child : view.children()) {
+        auto *widget = qobject_cast<QWidget *>(child);
+        if (!widget || widget->isWindow() || qobject_cast<QMenuBar *>(widget) || !widget->isVisibleTo(&view))
+            continue;
+        widget->render(&painter, widget->pos(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    }
+    painter.end();
+    return picture;
 }
 
 QIcon windowIconFor(Interpreter &ip, const QString &request)
@@ -169,7 +174,9 @@ void ExecAnzeigefenster(Interpreter &ip, Exec &exec)
         }
         case 'C': show = Show::Activate; break;
         case 'Q': show = Show::Modal; break;
-        case 'D': printClientArea(*view); break;
+        case 'D':
+            printWindowPicture(ip, clientAreaPicture(*view), QSizeF(view->clientWidthMm(), view->clientHeightMm()));
+            break;
         case 'I': iconRequest = value; break;
         default: break;
         }

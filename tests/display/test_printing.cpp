@@ -4,9 +4,12 @@
 
 #include "display/printing.h"
 #include "interpreter/expression.h"
+#include "test_util.h"
 
 #include <QDir>
+#include <QMenuBar>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -173,4 +176,123 @@ TEST_F(Printing, PlaceholdersAndSettings)
     EXPECT_EQ(ip.GetVariable("FARBEN"), "16777216");
     EXPECT_EQ(ip.GetVariable("ANDERS"), "DRUCKER.UNBEKANNT");
     EXPECT_TRUE(pdfs().isEmpty());
+}
+
+namespace {
+
+// The box on a page where a colour is, in mm from the paper's corner (empty when none).
+QRectF boxOf(const QImage &page, QColor colour)
+{
+    QRect box;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            const QColor c(page.pixel(x, y));
+            if (std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green())
+                    + std::abs(c.blue() - colour.blue())
+                < 60)
+                box |= QRect(x, y, 1, 1);
+        }
+    const double mmPerPx = 25.4 / 50;
+    return QRectF(box.x() * mmPerPx, box.y() * mmPerPx, box.width() * mmPerPx, box.height() * mmPerPx);
+}
+
+} // namespace
+
+TEST_F(Printing, WindowContentsGoOnThePageAtTheirOwnSizeAndEndTheJob)
+{
+    REQUIRE_PDFTOPPM();
+    run({
+        "39\tT|W'81'H'50'EB'10'",
+        "50\tDatei|Öffnen|1|",    // a menu bar over the window's top
+        "39\t|W'80'H'50'E",       // light green client area 80 x 50 mm; the bar takes its height
+        "15\tX'20'Y'15'W'30'H'20'C'1'FR",
+        "15\tPX'0'Y'150'W'10'H'10'C'4'FR", // the printable area's left edge, on the same page
+        "22\tBREIT=[Anzeige.Breite]",
+        "22\tHOCH=[Anzeige.Höhe]",
+        "22\tVORHER=[Drucker.Seite]",
+        "39\t|D",
+        "22\tNACHHER=[Drucker.Seite]",
+        "31\tE",
+    });
+    ASSERT_TRUE(ip.state.Waiting);
+    QMenuBar *bar = view() ? view()->findChild<QMenuBar *>() : nullptr;
+    ASSERT_TRUE(bar);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_GT(bar->height(), 5);
+    ip.StopRun(1);
+    EXPECT_EQ(ip.GetVariable("VORHER"), "1");
+    EXPECT_EQ(ip.GetVariable("NACHHER"), "0"); // D ended the job
+    const double width = ParseNumber(ip.GetVariable("BREIT")), height = ParseNumber(ip.GetVariable("HOCH"));
+    EXPECT_NEAR(width, 80, 1);
+    EXPECT_NEAR(height, 50, 1);
+    const QStringList files = pdfs();
+    ASSERT_EQ(files.size(), 1);
+    const QList<QImage> pages = render(files[0]);
+    ASSERT_EQ(pages.size(), 1);
+    const QRectF mark = boxOf(pages[0], QColor(128, 0, 0));
+    const QRectF window = boxOf(pages[0], QColor(0, 255, 0));
+    const QRectF drawn = boxOf(pages[0], QColor(0, 0, 128));
+    ASSERT_FALSE(mark.isEmpty());
+    ASSERT_FALSE(window.isEmpty());
+    ASSERT_FALSE(drawn.isEmpty());
+    // Millimetre for millimetre, from the printable area's top-left corner.
+    EXPECT_NEAR(window.width(), width, 1.5);
+    EXPECT_NEAR(window.height(), height, 1.5);
+    EXPECT_NEAR(window.left(), mark.left(), 1);
+    EXPECT_NEAR(window.top(), mark.top() - 150, 1);
+    EXPECT_NEAR(drawn.left() - window.left(), 20, 1);
+    EXPECT_NEAR(drawn.top() - window.top(), 15, 1);
+    EXPECT_NEAR(drawn.width(), 30, 1.5);
+    EXPECT_NEAR(drawn.height(), 20, 1.5);
+    // The menu bar is no part of the client area.
+    EXPECT_TRUE(near(at(pages[0], window.left() + 5, window.top() + 1.5), QColor(0, 255, 0)));
+}
+
+TEST_F(Printing, WindowWiderThanThePageIsShrunkToFit)
+{
+    REQUIRE_PDFTOPPM();
+    run({
+        "39\tT|W'400'H'100'EB'10'",
+        "22\tBREIT=[Anzeige.Breite]",
+        "22\tHOCH=[Anzeige.Höhe]",
+        "22\tSEITE=[Drucker.Breite]",
+        "39\t|D",
+    });
+    const double width = ParseNumber(ip.GetVariable("BREIT")), height = ParseNumber(ip.GetVariable("HOCH"));
+    const double page = ParseNumber(ip.GetVariable("SEITE"));
+    ASSERT_GT(width, page);
+    const QStringList files = pdfs();
+    ASSERT_EQ(files.size(), 1);
+    const QList<QImage> pages = render(files[0]);
+    ASSERT_EQ(pages.size(), 1);
+    const QRectF window = boxOf(pages[0], QColor(0, 255, 0));
+    EXPECT_NEAR(window.width(), page, 1.5);
+    EXPECT_NEAR(window.height(), height * page / width, 1.5);
+}
+
+// The real path without a printer: no folder set by the test, so the job goes to the documents
+// folder the desktop names (XDG user dirs).
+TEST_F(Printing, WithoutAPrinterTheWindowBecomesAPdfInTheDocumentsFolder)
+{
+    setPdfPrinterFolder(QString());
+    QTemporaryDir config;
+    ASSERT_TRUE(config.isValid());
+    writeFile(config.filePath("user-dirs.dirs"), "XDG_DOCUMENTS_DIR=\"" + documents.path().toUtf8() + "\"\n");
+    EnvGuard configHome("XDG_CONFIG_HOME", config.path());
+    ASSERT_EQ(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), documents.path());
+    run({"22\tNAME=[Drucker.Name]"});
+    if (ip.GetVariable("NAME") != "PDF")
+        GTEST_SKIP() << "this machine has a printer: " << ip.GetVariable("NAME").toStdString();
+    run({"39\tT|W'60'H'40'EB'10'", "39\t|D", "22\tSEITE=[Drucker.Seite]"});
+    EXPECT_EQ(ip.GetVariable("SEITE"), "0");
+    const QStringList files = pdfs();
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_TRUE(QRegularExpression(R"(^Velmo-Druck-\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d\.pdf$)").match(files[0]).hasMatch())
+        << files[0].toStdString();
+    if (QStandardPaths::findExecutable("pdftoppm").isEmpty())
+        return;
+    const QList<QImage> pages = render(files[0]);
+    ASSERT_EQ(pages.size(), 1);
+    const QRectF window = boxOf(pages[0], QColor(0, 255, 0));
+    EXPECT_NEAR(window.width(), 60, 1.5);
 }
