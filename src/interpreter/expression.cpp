@@ -8,7 +8,9 @@
 #include <QDate>
 #include <QLocale>
 #include <QTime>
+#include <QVarLengthArray>
 
+#include <bit>
 #include <cctype>
 #include <charconv>
 #include <chrono>
@@ -39,13 +41,9 @@ constexpr char16_t kLevels[] = {u'_', u'&', u':', u'<', u'>', u'=', u'+', u'-',
                                 u'*', kDegreeSign, u'\\', u'/', u'^', u'!'};
 constexpr int kLevelCount = int(std::size(kLevels));
 
-bool isOperatorChar(QChar c)
-{
-    for (char16_t op : kLevels)
-        if (c.unicode() == op)
-            return true;
-    return false;
-}
+int levelOf(char16_t c);
+
+bool isOperatorChar(QChar c) { return levelOf(c.unicode()) >= 0; }
 
 bool isSign(char16_t op) { return op == u'+' || op == u'-'; }
 
@@ -804,11 +802,10 @@ double applyOperator(char16_t op, double left, QStringView rightRaw, Eval &ev)
         r = left + calc(right);
         break;
     case u'-': {
-        QString negated;
-        negated.reserve(right.size() + 1);
-        negated += u'-';
-        negated += right;
-        r = left + calc(negated);
+        QVarLengthArray<QChar, 64> negated;
+        negated.append(u'-');
+        negated.append(right.data(), right.size());
+        r = left + calc(QStringView(negated.data(), negated.size()));
         break;
     }
     case u'*':
@@ -845,7 +842,7 @@ double evalChain(QStringView t, int level, bool pixel, Eval &ev)
 {
     const char16_t op = kLevels[level];
     const bool sign = isSign(op);
-    std::vector<qsizetype> positions;
+    QVarLengthArray<qsizetype, 16> positions;
     for (qsizetype i = 0; i < t.size(); ++i)
         if (t[i].unicode() == op && (!sign || (i > 0 && !isOperatorChar(t[i - 1]))))
             positions.push_back(i);
@@ -855,7 +852,7 @@ double evalChain(QStringView t, int level, bool pixel, Eval &ev)
         qsizetype end;
         bool pixel;
     };
-    std::vector<Frame> frames;
+    QVarLengthArray<Frame, 16> frames;
     qsizetype a = 0, b = t.size();
     bool px = pixel;
     size_t idx = positions.size();
@@ -889,19 +886,42 @@ double evalChain(QStringView t, int level, bool pixel, Eval &ev)
     return value;
 }
 
+// Level of an operator character, or -1.
+int levelOf(char16_t c)
+{
+    switch (c) {
+    case u'_': return 0;
+    case u'&': return 1;
+    case u':': return 2;
+    case u'<': return 3;
+    case u'>': return 4;
+    case u'=': return 5;
+    case u'+': return 6;
+    case u'-': return 7;
+    case u'*': return 8;
+    case kDegreeSign: return 9;
+    case u'\\': return 10;
+    case u'/': return 11;
+    case u'^': return 12;
+    case u'!': return 13;
+    default: return -1;
+    }
+}
+
 double evalFrom(QStringView t, int level0, bool pixel, Eval &ev)
 {
-    for (int level = level0; level < kLevelCount; ++level) {
-        const char16_t op = kLevels[level];
-        const bool sign = isSign(op);
-        for (qsizetype i = t.size() - 1; i >= 0; --i) {
-            if (t[i].unicode() != op)
-                continue;
-            if (sign && (i == 0 || isOperatorChar(t[i - 1])))
-                continue;
-            return evalChain(t, level, pixel, ev);
-        }
+    // The weakest operator present splits the text; one scan finds which are present.
+    unsigned present = 0;
+    bool afterOperator = true; // a sign at the start or after an operator belongs to a number
+    for (const QChar ch : t) {
+        const int level = levelOf(ch.unicode());
+        if (level >= 0 && !(afterOperator && isSign(kLevels[level])))
+            present |= 1u << level;
+        afterOperator = level >= 0;
     }
+    present &= ~((1u << level0) - 1);
+    if (present)
+        return evalChain(t, std::countr_zero(present), pixel, ev);
     if (t.startsWith(u'('))
         t = t.sliced(1);
     return finish(parseNumber(t, ev.seps), pixel);

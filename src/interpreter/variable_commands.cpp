@@ -144,11 +144,11 @@ void Interpreter::SetVariable(const QString &name, const QString &value)
 
 double Interpreter::IncrementVariable(const QString &name, double step)
 {
-    const QString upper = UpperText(name);
-    if (!variables.contains(upper))
+    QString *text = variables.valueFor(UpperText(name));
+    if (!text)
         return 0;
-    const double value = ParseNumber(variables.value(upper)) + step;
-    variables.set(upper, NumberToText(value));
+    const double value = ParseNumber(*text) + step;
+    *text = NumberToText(value);
     return value;
 }
 

@@ -21,6 +21,12 @@ public:
     // Value of an already upper-cased name; empty when never set.
     QString value(const QString &upperName) const;
     bool contains(const QString &upperName) const { return m_index.contains(upperName); }
+    // The value to change in place, or nullptr when never set.
+    QString *valueFor(const QString &upperName)
+    {
+        const auto it = m_index.constFind(upperName);
+        return it == m_index.cend() ? nullptr : &m_pairs[*it].value;
+    }
     // Sets an already trimmed and upper-cased name, appending it when new.
     void set(const QString &upperName, const QString &value);
 
