@@ -1,5 +1,7 @@
 #include "test_util.h"
 
+#include "platform/user_locale.h"
+
 #include <QFile>
 
 namespace velmo::test {
@@ -21,9 +23,9 @@ void writeFile(const QString &path, const QByteArray &bytes)
 
 LocaleGuard::LocaleGuard(QLocale::Language language) : m_old(QLocale())
 {
-    QLocale::setDefault(QLocale(language, language == QLocale::German ? QLocale::Germany : QLocale::UnitedStates));
+    SetUserLocale(QLocale(language, language == QLocale::German ? QLocale::Germany : QLocale::UnitedStates));
 }
 
-LocaleGuard::~LocaleGuard() { QLocale::setDefault(m_old); }
+LocaleGuard::~LocaleGuard() { SetUserLocale(m_old); }
 
 } // namespace velmo::test

@@ -4,6 +4,7 @@
 
 #include "script/encoding.h"
 #include "script/params.h"
+#include "platform/user_locale.h"
 
 #include <QDate>
 #include <QLocale>
@@ -87,26 +88,7 @@ bool endsWithPixel(QStringView v)
     return true;
 }
 
-struct Separators {
-    QChar decimal = u'.';
-    QChar group = u',';
-};
-
-// The default locale can be changed at any time (tests do), so the cache is keyed on it.
-Separators currentSeparators()
-{
-    static thread_local QLocale cachedLocale(QLocale::C);
-    static thread_local Separators cached;
-    const QLocale locale;
-    if (locale != cachedLocale) {
-        cachedLocale = locale;
-        const QString dp = locale.decimalPoint();
-        const QString gs = locale.groupSeparator();
-        cached.decimal = dp.size() == 1 ? dp.at(0) : QChar(u'.');
-        cached.group = gs.size() == 1 ? gs.at(0) : QChar();
-    }
-    return cached;
-}
+using Separators = NumberFormat;
 
 struct Eval {
     Separators seps;
@@ -1043,7 +1025,7 @@ bool itemMatches(const PatternItem &item, QChar ch, const std::vector<std::pair<
 double Calculate(const QString &text)
 {
     Eval ev;
-    ev.seps = currentSeparators();
+    ev.seps = UserNumberFormat();
     return calcFull(text, ev);
 }
 
@@ -1110,13 +1092,13 @@ double TestCondition(const QString &text, int defaultValue)
 
 double ParseNumber(const QString &text)
 {
-    return parseNumber(text, currentSeparators());
+    return parseNumber(text, UserNumberFormat());
 }
 
 QString NumberToText(double value)
 {
     QString out;
-    appendNumber(out, round15(value), currentSeparators().decimal, false);
+    appendNumber(out, round15(value), UserNumberFormat().decimal, false);
     return out;
 }
 

@@ -4,6 +4,7 @@
 
 #include "expression.h"
 #include "variable_commands.h"
+#include "platform/clock.h"
 #include "script/encoding.h"
 #include "script/params.h"
 
@@ -74,7 +75,7 @@ Interpreter::Interpreter(Host *host, QObject *parent)
     connect(&WaitTimer, &QTimer::timeout, this, &Interpreter::ResumeAfterWait);
     connect(&InterruptTimer, &QTimer::timeout, this, &Interpreter::CheckInterrupt);
     connect(&DeferTimer, &QTimer::timeout, this, &Interpreter::onDeferTimer);
-    m_sinceEvents.start();
+    m_lastEvents = CoarseMilliseconds();
     programDir = QCoreApplication::applicationDirPath();
 }
 
@@ -121,9 +122,10 @@ void Interpreter::processEvents()
 {
     // Letting messages through after every line would cap a tight loop far below what the
     // language can do; a few milliseconds keep stop, timers and clicks prompt.
-    if (m_sinceEvents.elapsed() < kEventSliceMs)
+    const qint64 now = CoarseMilliseconds();
+    if (now - m_lastEvents < kEventSliceMs)
         return;
-    m_sinceEvents.restart();
+    m_lastEvents = now;
     QCoreApplication::processEvents();
 }
 

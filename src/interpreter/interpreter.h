@@ -228,7 +228,7 @@ private:
     Desktop m_nullDesktop;
     CommandTable m_table;
     SystemError m_error;
-    QElapsedTimer m_sinceEvents;
+    qint64 m_lastEvents = 0; // when window messages were last let through
     mutable std::vector<std::unique_ptr<PreparedLine>> m_prepared;
     mutable quint64 m_preparedRevision = 0;
 };

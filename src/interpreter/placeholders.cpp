@@ -2019,7 +2019,8 @@ void Interpreter::ExpandPrepared(const ExpansionPlan &plan, QString &text, bool 
             joined.reserve(size);
             for (qsizetype k = stack.size() - count; k < stack.size(); ++k)
                 joined.append(stack[k]);
-            stack.resize(stack.size() - count);
+            for (int k = 0; k < count; ++k)
+                stack.removeLast();
             return joined;
         };
         bool ok = true;
@@ -2038,7 +2039,7 @@ void Interpreter::ExpandPrepared(const ExpansionPlan &plan, QString &text, bool 
                     const Entry *entry = static_cast<const Entry *>(step.entry);
                     Ph p{*this, step.text, {}, {}, noDialogs};
                     if (step.nameEnd >= 0)
-                        p.arg = TrimBlanks(inner.sliced(step.nameEnd + 1));
+                        p.arg = TrimBlanksView(QStringView(inner).sliced(step.nameEnd + 1)).toString();
                     p.param = entry->param;
                     value = entry->fn(p);
                 } else if (inner.endsWith(u'$') || !resolvePlaceholder(*this, inner, noDialogs, value, true)) {

@@ -124,6 +124,11 @@ inline char16_t foldCase(char16_t c)
 
 } // namespace
 
+QStringView TrimBlanksView(QStringView text)
+{
+    return trimmedView(text);
+}
+
 QString TrimBlanks(const QString &text)
 {
     const QStringView trimmed = trimmedView(text);

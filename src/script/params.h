@@ -24,5 +24,6 @@ void ReplaceAll(QString &text, const QString &find, const QString &replacement);
 
 // Trims blanks (only ' ') at both ends, as the splitting routines do.
 QString TrimBlanks(const QString &text);
+QStringView TrimBlanksView(QStringView text);
 
 } // namespace velmo
