@@ -1,13 +1,11 @@
-// Program start with posix_spawnp, waiting with a pidfd, and the default application of a
-// file type from the XDG MIME tables.
+// Program start with posix_spawnp, waiting with a pidfd, and the command that opens a document
+// (the shared association lookup of shell_association.h).
 #include "process_start.h"
 
-#include <QDir>
+#include "shell_association.h"
+
 #include <QFile>
-#include <QFileInfo>
-#include <QMimeDatabase>
 #include <QSet>
-#include <QTextStream>
 
 #include <cerrno>
 #include <csignal>
@@ -41,68 +39,6 @@ void reapEnded()
         else
             ++it;
     }
-}
-
-QStringList xdgDirs(const char *homeVar, const QString &homeDefault, const char *dirsVar, const QString &dirsDefault)
-{
-    QStringList dirs;
-    const QString home = qEnvironmentVariable(homeVar);
-    dirs << (home.isEmpty() ? QDir::homePath() + homeDefault : home);
-    QString rest = qEnvironmentVariable(dirsVar);
-    if (rest.isEmpty())
-        rest = dirsDefault;
-    dirs << rest.split(u':', Qt::SkipEmptyParts);
-    return dirs;
-}
-
-// Values of key in section of a desktop-style file (";"-separated lists stay one string).
-QString iniValue(const QString &file, const QString &section, const QString &key)
-{
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
-        return {};
-    QTextStream in(&f);
-    bool inSection = false;
-    while (!in.atEnd()) {
-        const QString line = in.readLine().trimmed();
-        if (line.startsWith(u'[')) {
-            inSection = line == u'[' + section + u']';
-            continue;
-        }
-        if (!inSection)
-            continue;
-        const qsizetype eq = line.indexOf(u'=');
-        if (eq > 0 && line.left(eq).trimmed() == key)
-            return line.mid(eq + 1).trimmed();
-    }
-    return {};
-}
-
-QString desktopFilePath(const QString &id, const QStringList &dataDirs)
-{
-    for (const QString &dir : dataDirs) {
-        const QString candidate = dir + QStringLiteral("/applications/") + id;
-        if (QFileInfo::exists(candidate))
-            return candidate;
-    }
-    return {};
-}
-
-// Exec line without its field codes.
-QString execCommand(const QString &desktopFile)
-{
-    const QString exec = iniValue(desktopFile, QStringLiteral("Desktop Entry"), QStringLiteral("Exec"));
-    QString command;
-    for (qsizetype i = 0; i < exec.size(); ++i) {
-        if (exec.at(i) == u'%' && i + 1 < exec.size()) {
-            if (exec.at(i + 1) == u'%')
-                command += u'%';
-            ++i;
-            continue;
-        }
-        command += exec.at(i);
-    }
-    return command.simplified();
 }
 
 } // namespace
@@ -196,41 +132,17 @@ void WaitForProcess(long long pid, int stepMs, const std::function<bool()> &keep
 
 QString AssociatedProgram(const QString &path)
 {
-    const QStringList configDirs = xdgDirs("XDG_CONFIG_HOME", QStringLiteral("/.config"), "XDG_CONFIG_DIRS",
-                                           QStringLiteral("/etc/xdg"));
-    const QStringList dataDirs = xdgDirs("XDG_DATA_HOME", QStringLiteral("/.local/share"), "XDG_DATA_DIRS",
-                                         QStringLiteral("/usr/local/share:/usr/share"));
-    QStringList lists;
-    for (const QString &dir : configDirs)
-        lists << dir + QStringLiteral("/mimeapps.list");
-    for (const QString &dir : dataDirs)
-        lists << dir + QStringLiteral("/applications/mimeapps.list");
-    QStringList caches;
-    for (const QString &dir : dataDirs)
-        caches << dir + QStringLiteral("/applications/mimeinfo.cache");
-
-    QMimeDatabase db;
-    const QMimeType type = db.mimeTypeForFile(path);
-    QStringList types{type.name()};
-    types << type.allAncestors();
-    for (const QString &mime : types) {
-        QStringList candidates;
-        for (const QString &list : lists)
-            candidates << iniValue(list, QStringLiteral("Default Applications"), mime).split(u';', Qt::SkipEmptyParts);
-        for (const QString &list : lists)
-            candidates << iniValue(list, QStringLiteral("Added Associations"), mime).split(u';', Qt::SkipEmptyParts);
-        for (const QString &cache : caches)
-            candidates << iniValue(cache, QStringLiteral("MIME Cache"), mime).split(u';', Qt::SkipEmptyParts);
-        for (const QString &id : candidates) {
-            const QString file = desktopFilePath(id.trimmed(), dataDirs);
-            if (file.isEmpty())
-                continue;
-            const QString command = execCommand(file);
-            if (!command.isEmpty())
-                return command;
-        }
+    const std::optional<FileApplication> app = ApplicationForFile(path);
+    if (!app)
+        return {};
+    // Quoted where SplitCommandLine would split; a double quote cannot be passed on.
+    QStringList words;
+    for (const QString &word : QStringList{app->program} + app->arguments) {
+        QString plain = word;
+        plain.remove(u'"');
+        words << (plain.isEmpty() || plain.contains(u' ') ? u'"' + plain + u'"' : plain);
     }
-    return {};
+    return words.join(u' ');
 }
 
 } // namespace velmo

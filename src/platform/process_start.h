@@ -23,8 +23,10 @@ StartedProcess StartProcess(const QStringList &argv);
 // returns false. The process itself is never stopped.
 void WaitForProcess(long long pid, int stepMs, const std::function<bool()> &keepWaiting);
 
-// The command (program and fixed arguments) the desktop opens the file with; empty when
-// there is none.
+// The command (program and fixed arguments) the desktop opens the file with, for "Starte" to
+// put before the file's command line; the words are quoted as SplitCommandLine reads them.
+// Empty when there is none. The application is the one ApplicationForFile (shell_association.h)
+// finds, as for [ProgrammFür].
 QString AssociatedProgram(const QString &path);
 
 } // namespace velmo
