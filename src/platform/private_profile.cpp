@@ -3,12 +3,13 @@
 // so two processes writing the same file at once lose nothing.
 #include "private_profile.h"
 
+#include "codepage.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
-#include <array>
 #include <cerrno>
 #include <fcntl.h>
 #include <functional>
@@ -19,45 +20,6 @@
 namespace velmo {
 
 namespace {
-
-// 0x80..0x9F of Windows-1252 (the rest is Latin-1); the undefined bytes keep their C1 value so
-// every byte comes back unchanged. The script library's tables sit above this layer.
-constexpr std::array<char16_t, 32> kAnsiHigh = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
-QString fromAnsi(const QByteArray &bytes)
-{
-    QString out(bytes.size(), Qt::Uninitialized);
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const auto b = static_cast<unsigned char>(bytes[i]);
-        out[i] = b >= 0x80 && b < 0xA0 ? QChar(kAnsiHigh[b - 0x80]) : QChar(b);
-    }
-    return out;
-}
-
-QByteArray toAnsi(const QString &text)
-{
-    QByteArray out(text.size(), Qt::Uninitialized);
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t u = text[i].unicode();
-        char b = '?';
-        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
-            b = char(u);
-        } else {
-            for (size_t k = 0; k < kAnsiHigh.size(); ++k) {
-                if (kAnsiHigh[k] == u) {
-                    b = char(0x80 + k);
-                    break;
-                }
-            }
-        }
-        out[i] = b;
-    }
-    return out;
-}
 
 const QByteArray kBom("\xEF\xBB\xBF");
 
@@ -100,7 +62,7 @@ struct Profile {
         if (decoder.hasError()) {
             p.utf8 = false;
             p.bom = false;
-            text = fromAnsi(raw);
+            text = FromCodePage(CodePage::Windows1252, raw);
         }
         bool firstEnd = true;
         qsizetype start = 0;
@@ -128,7 +90,7 @@ struct Profile {
         for (const Line &l : lines)
             text += l.text + l.end;
         if (!utf8)
-            return toAnsi(text);
+            return ToCodePage(CodePage::Windows1252, text);
         return bom ? kBom + text.toUtf8() : text.toUtf8();
     }
 
