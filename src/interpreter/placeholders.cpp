@@ -2033,16 +2033,45 @@ void Interpreter::ExpandPrepared(const ExpansionPlan &plan, QString &text, bool 
             if (step.op == Op::Variable) {
                 if (const QString *v = variables.find(step.var))
                     value = *v;
-            } else {
-                const QString inner = take(step.count);
-                if (step.entry && !inner.contains(kFormatMark)) {
+            } else if (step.entry) {
+                // The argument is what follows the name's blank, built without the name.
+                const qsizetype first = stack.size() - step.count;
+                bool format = false;
+                qsizetype size = 0;
+                for (qsizetype k = first; k < stack.size(); ++k) {
+                    format = format || stack[k].contains(kFormatMark);
+                    size += stack[k].size();
+                }
+                if (stack.back().endsWith(u'$')) {
+                    ok = false; // a raw placeholder moves the search position: the full scan knows how
+                    break;
+                }
+                if (format) {
+                    const QString inner = take(step.count);
+                    resolvePlaceholder(*this, inner, noDialogs, value, true);
+                } else {
                     const Entry *entry = static_cast<const Entry *>(step.entry);
                     Ph p{*this, step.text, {}, {}, noDialogs};
-                    if (step.nameEnd >= 0)
-                        p.arg = TrimBlanksView(QStringView(inner).sliced(step.nameEnd + 1)).toString();
+                    if (step.nameEnd >= 0) {
+                        p.arg.reserve(size - step.nameEnd - 1);
+                        p.arg.append(QStringView(stack[first]).sliced(step.nameEnd + 1));
+                        for (qsizetype k = first + 1; k < stack.size(); ++k)
+                            p.arg.append(stack[k]);
+                        qsizetype lead = 0;
+                        while (lead < p.arg.size() && p.arg[lead] == u' ')
+                            ++lead;
+                        p.arg.remove(0, lead);
+                        while (!p.arg.isEmpty() && p.arg.back() == u' ')
+                            p.arg.chop(1);
+                    }
+                    for (int k = 0; k < step.count; ++k)
+                        stack.removeLast();
                     p.param = entry->param;
                     value = entry->fn(p);
-                } else if (inner.endsWith(u'$') || !resolvePlaceholder(*this, inner, noDialogs, value, true)) {
+                }
+            } else {
+                const QString inner = take(step.count);
+                if (inner.endsWith(u'$') || !resolvePlaceholder(*this, inner, noDialogs, value, true)) {
                     ok = false;
                     break;
                 }
