@@ -339,13 +339,40 @@ struct Fixed15 {
 
 // "0.###############": 0.5, -0.5, 0, 7. With leadingPoint, ".###############" as written back
 // into the text: the separator always, no zero before it (.5, -.5, "." for 0, 3. for 3).
-void appendNumber(QString &out, double v, QChar dec, bool leadingPoint)
+// Texts built while evaluating: short, so they stay on the stack.
+class TextBuffer {
+public:
+    void append(QStringView v) { m_data.append(v.data(), v.size()); }
+    void append(QChar c) { m_data.append(c); }
+    void append(QLatin1StringView v)
+    {
+        for (const char c : v)
+            m_data.append(QChar(uchar(c)));
+    }
+    TextBuffer &operator+=(QStringView v) { append(v); return *this; }
+    TextBuffer &operator+=(QChar c) { append(c); return *this; }
+    TextBuffer &operator+=(QLatin1StringView v) { append(v); return *this; }
+    qsizetype size() const { return m_data.size(); }
+    void truncate(qsizetype n) { m_data.resize(n); }
+    void reserve(qsizetype n) { m_data.reserve(n); }
+    QStringView view() const { return QStringView(m_data.constData(), m_data.size()); }
+    operator QStringView() const { return view(); }
+
+private:
+    QVarLengthArray<QChar, 128> m_data;
+};
+
+template <typename Out>
+void appendNumber(Out &out, double v, QChar dec, bool leadingPoint)
 {
     if (v == std::trunc(v) && std::fabs(v) < 1e15) {
         // Whole numbers need none of the digit work below.
         const qint64 whole = qint64(v);
-        if (whole != 0 || !leadingPoint)
-            out += QString::number(whole);
+        if (whole != 0 || !leadingPoint) {
+            char digits[24];
+            const auto r = std::to_chars(digits, digits + sizeof digits, whole);
+            out += QLatin1StringView(digits, r.ptr - digits);
+        }
         if (leadingPoint)
             out += dec;
         return;
@@ -354,11 +381,11 @@ void appendNumber(QString &out, double v, QChar dec, bool leadingPoint)
     if (f.negative)
         out += u'-';
     if (!(leadingPoint && f.intZero()))
-        out += QLatin1String(f.intBegin, f.intEnd - f.intBegin);
+        out += QLatin1StringView(f.intBegin, f.intEnd - f.intBegin);
     if (leadingPoint || f.fracEnd > f.intEnd)
         out += dec;
     if (f.fracEnd > f.intEnd)
-        out += QLatin1String(f.intEnd + 1, f.fracEnd - f.intEnd - 1);
+        out += QLatin1StringView(f.intEnd + 1, f.fracEnd - f.intEnd - 1);
 }
 
 // The "0.###############" rounding of every result.
@@ -654,19 +681,18 @@ bool evalFunction(Fn fn, QStringView arg, const qsizetype *rgbCommas, size_t com
 
 // Innermost groups first, as repeated "first ')' and the nearest '(' before it" would do, in one
 // scan: the rewritten text is built in one buffer and open groups are offsets into it.
-QString replaceGroups(QStringView s, Eval &ev)
+void replaceGroups(QStringView s, Eval &ev, TextBuffer &out)
 {
     struct Open {
         qsizetype start;     // where the group's text begins in out
         size_t commaBase;    // first of its commas in commas (RGB only)
         bool rgb;
     };
-    QString out;
     out.reserve(s.size());
-    std::vector<Open> open;
-    std::vector<qsizetype> commas;
+    QVarLengthArray<Open, 16> open;
+    QVarLengthArray<qsizetype, 16> commas;
     double last = 0; // the value left in place by a failing function
-    const auto parentStart = [&] { return open.empty() ? qsizetype(0) : open.back().start; };
+    const auto parentStart = [&] { return open.isEmpty() ? qsizetype(0) : open.back().start; };
 
     qsizetype run = 0;
     qsizetype i = 0;
@@ -677,22 +703,22 @@ QString replaceGroups(QStringView s, Eval &ev)
         out += s.sliced(run, i - run);
         run = i + 1;
         if (c == u',') {
-            if (!open.empty() && open.back().rgb)
-                commas.push_back(out.size() - open.back().start);
+            if (!open.isEmpty() && open.back().rgb)
+                commas.append(out.size() - open.back().start);
             out += u',';
         } else if (c == u'(') {
             const qsizetype here = out.size();
-            const bool rgb = here - parentStart() >= 3 && functionNamed(QStringView(out).sliced(here - 3, 3)) == Fn::Rgb;
-            open.push_back({here, commas.size(), rgb});
-        } else if (open.empty()) {
+            const bool rgb = here - parentStart() >= 3 && functionNamed(out.view().sliced(here - 3, 3)) == Fn::Rgb;
+            open.append({here, size_t(commas.size()), rgb});
+        } else if (open.isEmpty()) {
             // ")" without "(": the rest stays as it is.
             run = i;
             break;
         } else {
             const Open g = open.back();
-            open.pop_back();
-            const QStringView inner = QStringView(out).sliced(g.start);
-            const Fn fn = g.start - parentStart() >= 3 ? functionNamed(QStringView(out).sliced(g.start - 3, 3)) : Fn::None;
+            open.removeLast();
+            const QStringView inner = out.view().sliced(g.start);
+            const Fn fn = g.start - parentStart() >= 3 ? functionNamed(out.view().sliced(g.start - 3, 3)) : Fn::None;
             qsizetype cut = g.start;
             if (fn == Fn::None) {
                 last = calcFull(inner, ev);
@@ -708,19 +734,19 @@ QString replaceGroups(QStringView s, Eval &ev)
         }
     }
     out += s.sliced(run);
-    if (open.empty())
-        return out;
+    if (open.isEmpty())
+        return;
     // Groups left open keep their "(".
-    QString rebuilt;
+    TextBuffer rebuilt;
     rebuilt.reserve(out.size() + qsizetype(open.size()));
     qsizetype from = 0;
     for (const Open &g : open) {
-        rebuilt += QStringView(out).sliced(from, g.start - from);
+        rebuilt += out.view().sliced(from, g.start - from);
         rebuilt += u'(';
         from = g.start;
     }
-    rebuilt += QStringView(out).sliced(from);
-    return rebuilt;
+    rebuilt += out.view().sliced(from);
+    out = std::move(rebuilt);
 }
 
 double applyOperator(char16_t op, double left, QStringView rightRaw, Eval &ev)
@@ -930,10 +956,10 @@ double calcFull(QStringView text, Eval &ev)
         work = replaceQuotes(v);
         v = work;
     }
+    TextBuffer grouped;
     if (v.contains(u')')) {
-        QString grouped = replaceGroups(v, ev);
-        work = std::move(grouped);
-        v = work;
+        replaceGroups(v, ev, grouped);
+        v = grouped.view();
     }
     v = trimBlanks(v);
     if (v.startsWith(u"--"))
