@@ -1,6 +1,8 @@
-// libFuzzer target for placeholder expansion. Even first byte: the input is mapped onto brackets,
-// "$" and a few variable names and compared with a plain re-scanning implementation of the
-// algorithm. Odd first byte: the input as UTF-8 with every placeholder, checked for crashes and hangs.
+// libFuzzer target for placeholder expansion. First byte 0 mod 3: the input is mapped onto
+// brackets, "$" and a few variable names and compared with a plain re-scanning implementation of
+// the algorithm. 1 mod 3: the input as UTF-8 with every placeholder, checked for crashes and hangs.
+// 2 mod 3: the input mapped onto brackets, names, pure functions, formats and carets; the prepared
+// expansion must give what the full scan gives.
 #include "interpreter/interpreter.h"
 #include "platform/host.h"
 
@@ -76,7 +78,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size == 0)
         return 0;
     Interpreter &ip = fixture->ip;
-    if (data[0] % 2 == 0) {
+    if (data[0] % 3 == 2) {
+        static const char *const tokens[] = {"[", "]", "$", "A", "B", "C", "X", " ", "Links 1,", "Rechne 1+",
+                                             "\xc2\xa7" "0", "^m", "Mitte 2,", "Hex ", "(", ")", "CC", "[A$]"};
+        QString text;
+        for (size_t k = 1; k < size; ++k)
+            text += QString::fromUtf8(tokens[data[k] % std::size(tokens)]);
+        QString full = text;
+        ip.ExpandPlaceholders(full, true);
+        QString planned;
+        ip.ExpandPrepared(PlanExpansion(text), planned, true);
+        if (planned != full)
+            std::abort();
+    } else if (data[0] % 3 == 0) {
         static const char alphabet[] = "[]$ABCX ";
         QString text;
         for (size_t k = 1; k < size; ++k)

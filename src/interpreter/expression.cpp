@@ -746,7 +746,8 @@ void replaceGroups(QStringView s, Eval &ev, TextBuffer &out)
         from = g.start;
     }
     rebuilt += out.view().sliced(from);
-    out = std::move(rebuilt);
+    out.truncate(0); // copied: moving a QVarLengthArray that holds heap memory leaks in Qt 6.4
+    out.append(rebuilt.view());
 }
 
 double applyOperator(char16_t op, double left, QStringView rightRaw, Eval &ev)

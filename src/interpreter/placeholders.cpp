@@ -1898,6 +1898,7 @@ ExpansionPlan PlanExpansion(const QString &text)
         int pieces = 0;
         QString literal;
         bool onlyLiteral = true;
+        bool startsWithLiteral = false; // the first piece is literal text
     };
     std::vector<Frame> frames(1);
     const auto flush = [](Frame &f) {
@@ -1907,7 +1908,8 @@ ExpansionPlan PlanExpansion(const QString &text)
         lit.text = std::move(f.literal);
         f.literal.clear();
         f.steps.push_back(std::move(lit));
-        ++f.pieces;
+        if (f.pieces++ == 0)
+            f.startsWithLiteral = true;
     };
     const auto append = [](Frame &to, Frame &from) {
         for (Step &s : from.steps)
@@ -1956,11 +1958,12 @@ ExpansionPlan PlanExpansion(const QString &text)
                     ref.op = Op::Variable;
                     ref.var.name = l.key;
                     outer.steps.push_back(std::move(ref));
-                    ++outer.pieces;
+                    if (outer.pieces++ == 0)
+                        outer.startsWithLiteral = false;
                     outer.onlyLiteral = false;
                     continue;
                 }
-            } else if (first.op == Op::Literal) {
+            } else if (inner.startsWithLiteral) {
                 // The name ends at the first blank: when that lies in the leading text, the name
                 // is known now.
                 const qsizetype blank = first.text.indexOf(u' ');
@@ -1976,7 +1979,8 @@ ExpansionPlan PlanExpansion(const QString &text)
             append(outer, inner);
             outer.pieces -= inner.pieces;
             outer.steps.push_back(std::move(resolve));
-            ++outer.pieces;
+            if (outer.pieces++ == 0)
+                outer.startsWithLiteral = false;
             outer.onlyLiteral = false;
         }
     }
