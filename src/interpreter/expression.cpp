@@ -1124,9 +1124,9 @@ double ParseNumber(const QString &text)
 
 QString NumberToText(double value)
 {
-    QString out;
+    TextBuffer out;
     appendNumber(out, round15(value), UserNumberFormat().decimal, false);
-    return out;
+    return out.view().toString();
 }
 
 bool LikeMatch(const QString &text, const QString &pattern)
