@@ -433,39 +433,6 @@ double randomUnit() { return double(generator()() >> 11) * 0x1.0p-53; }
 
 // ---- dates and times ----------------------------------------------------------------------
 
-QDate fixTwoDigitYear(QDate d, const QString &format)
-{
-    if (d.isValid() && !format.contains(QLatin1String("yyyy")) && d.year() >= 1900 && d.year() < 1930)
-        return d.addYears(100);
-    return d;
-}
-
-QDate parseDate(const QString &text)
-{
-    const QLocale locale;
-    const QString formats[] = {locale.dateFormat(QLocale::ShortFormat), QStringLiteral("d.M.yyyy"),
-                               QStringLiteral("d.M.yy"), QStringLiteral("yyyy-M-d")};
-    for (const QString &f : formats) {
-        const QDate d = fixTwoDigitYear(locale.toDate(text, f), f);
-        if (d.isValid())
-            return d;
-    }
-    return {};
-}
-
-QTime parseTime(const QString &text)
-{
-    const QLocale locale;
-    const QString formats[] = {QStringLiteral("h:mm:ss"), QStringLiteral("h:mm"),
-                               locale.timeFormat(QLocale::ShortFormat), locale.timeFormat(QLocale::LongFormat)};
-    for (const QString &f : formats) {
-        const QTime t = locale.toTime(text, f);
-        if (t.isValid())
-            return t;
-    }
-    return {};
-}
-
 // A date, a time, or a date and a time separated by blanks.
 bool parseDateTime(QStringView arg, QDate &date, QTime &time)
 {
@@ -473,18 +440,18 @@ bool parseDateTime(QStringView arg, QDate &date, QTime &time)
     if (t.isEmpty() || t.size() > 64)
         return false;
     const QString text = t.toString();
-    date = parseDate(text);
+    date = ParseDate(text);
     time = {};
     if (date.isValid())
         return true;
-    time = parseTime(text);
+    time = ParseTime(text);
     if (time.isValid())
         return true;
     const qsizetype blank = text.indexOf(u' ');
     if (blank < 0)
         return false;
-    date = parseDate(text.left(blank));
-    time = parseTime(text.mid(blank).trimmed());
+    date = ParseDate(text.left(blank));
+    time = ParseTime(text.mid(blank));
     return date.isValid() && time.isValid();
 }
 
@@ -1048,6 +1015,38 @@ bool itemMatches(const PatternItem &item, QChar ch, const std::vector<std::pair<
 }
 
 } // namespace
+
+QDate ParseDate(const QString &text)
+{
+    const QLocale locale;
+    const QString t = text.trimmed();
+    const QString formats[] = {locale.dateFormat(QLocale::ShortFormat), QStringLiteral("d.M.yyyy"),
+                               QStringLiteral("d.M.yy"), QStringLiteral("yyyy-M-d")};
+    for (const QString &f : formats) {
+        QDate d = locale.toDate(t, f);
+        if (!d.isValid())
+            continue;
+        // Two-digit years run from 1930 to 2029.
+        if (!f.contains(QLatin1String("yyyy")) && d.year() < 1930)
+            d = d.addYears(100);
+        return d;
+    }
+    return {};
+}
+
+QTime ParseTime(const QString &text)
+{
+    const QLocale locale;
+    const QString t = text.trimmed();
+    const QString formats[] = {QStringLiteral("H:m:s"), QStringLiteral("H:m"), locale.timeFormat(QLocale::ShortFormat),
+                               locale.timeFormat(QLocale::LongFormat)};
+    for (const QString &f : formats) {
+        const QTime time = locale.toTime(t, f);
+        if (time.isValid())
+            return time;
+    }
+    return {};
+}
 
 double Calculate(const QString &text)
 {

@@ -1,7 +1,9 @@
 // Arithmetic texts, text comparisons and conditions of the script language.
 #pragma once
 
+#include <QDate>
 #include <QString>
+#include <QTime>
 
 namespace velmo {
 
@@ -13,6 +15,12 @@ bool Compare(const QString &text);
 double TestCondition(const QString &text, int defaultValue);
 // One number; "." is also accepted as decimal separator.
 double ParseNumber(const QString &text);
+
+// A date as scripts write it: the system's short format, d.m.yyyy, d.m.yy (1930 to 2029) or
+// yyyy-m-d; invalid when none fits.
+QDate ParseDate(const QString &text);
+// A time: h:m:s, h:m, or the system's short or long format; invalid when none fits.
+QTime ParseTime(const QString &text);
 
 // Number to text as the language writes numbers: up to 15 decimals, the user's decimal
 // separator, no group separators ("0.###############").

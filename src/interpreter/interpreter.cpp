@@ -37,32 +37,6 @@ int clampInterval(double ms)
     return ms > kMaxTimerMs ? kMaxTimerMs : int(ms);
 }
 
-QDate parseDate(const QString &text)
-{
-    const QString t = text.trimmed();
-    for (const QString &format : {QStringLiteral("d.M.yyyy"), QStringLiteral("d.M.yy"), QStringLiteral("yyyy-MM-dd"),
-                                  QLocale().dateFormat(QLocale::ShortFormat)}) {
-        QDate d = QDate::fromString(t, format);
-        if (d.isValid()) {
-            if (format == QLatin1String("d.M.yy") && d.year() < 1930)
-                d = d.addYears(100);
-            return d;
-        }
-    }
-    return {};
-}
-
-QTime parseTime(const QString &text)
-{
-    const QString t = text.trimmed();
-    for (const QString &format : {QStringLiteral("H:m:s"), QStringLiteral("H:m"), QLocale().timeFormat(QLocale::ShortFormat)}) {
-        const QTime time = QTime::fromString(t, format);
-        if (time.isValid())
-            return time;
-    }
-    return {};
-}
-
 } // namespace
 
 Interpreter::Interpreter(Host *host, QObject *parent)
@@ -792,7 +766,7 @@ bool Interpreter::CheckWaitCondition(const QString &spec)
                 return true;
             break;
         case u'D': {
-            const QDate d = parseDate(value);
+            const QDate d = ParseDate(value);
             if (d.isValid() && QDate::currentDate() >= d) {
                 state.StopRequested = true;
                 return true;
@@ -800,7 +774,7 @@ bool Interpreter::CheckWaitCondition(const QString &spec)
             break;
         }
         case u'T': {
-            const QTime t = parseTime(value);
+            const QTime t = ParseTime(value);
             if (t.isValid() && QTime::currentTime() > t)
                 return true;
             break;

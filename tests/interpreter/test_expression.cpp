@@ -279,6 +279,29 @@ TEST(ParseNumber, EnglishSettings)
     EXPECT_FALSE(std::signbit(ParseNumber(QStringLiteral("-0"))));
 }
 
+// One reading of dates and times serves DAT/TIM, "Warte" and the copy filter.
+TEST(ParseDate, ShortFormsAndTheTwoDigitCentury)
+{
+    for (const QLocale::Language language : {QLocale::German, QLocale::English}) {
+        LocaleGuard guard(language);
+        const std::pair<const char *, QDate> dates[] = {
+            {"1.2.2026", QDate(2026, 2, 1)}, {" 01.02.26 ", QDate(2026, 2, 1)}, {"1.2.29", QDate(2029, 2, 1)},
+            {"1.2.30", QDate(1930, 2, 1)},   {"2026-2-1", QDate(2026, 2, 1)},   {"31.2.2026", QDate()},
+            {"morgen", QDate()},             {"", QDate()},
+        };
+        for (const auto &[text, date] : dates)
+            EXPECT_EQ(ParseDate(QString::fromUtf8(text)), date) << text << " " << language;
+        const std::pair<const char *, QTime> times[] = {
+            {"9:5", QTime(9, 5)}, {"09:05:07", QTime(9, 5, 7)}, {" 23:59 ", QTime(23, 59)},
+            {"25:00", QTime()},   {"12", QTime()},
+        };
+        for (const auto &[text, time] : times)
+            EXPECT_EQ(ParseTime(QString::fromUtf8(text)), time) << text << " " << language;
+    }
+    LocaleGuard english(QLocale::English);
+    EXPECT_EQ(ParseDate(QStringLiteral("2/1/26")), QDate(2026, 2, 1)); // the system's own short form
+}
+
 TEST(NumberToText, FifteenDigitsWithoutTrailingZeros)
 {
     struct Case {
