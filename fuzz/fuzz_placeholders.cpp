@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -88,8 +89,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         ip.ExpandPlaceholders(full, true);
         QString planned;
         ip.ExpandPrepared(PlanExpansion(text), planned, true);
-        if (planned != full)
+        if (planned != full) {
+            fprintf(stderr, "text:    %s\nfull:    %s\nplanned: %s\n", qPrintable(text), qPrintable(full),
+                    qPrintable(planned));
             std::abort();
+        }
     } else if (data[0] % 3 == 0) {
         static const char alphabet[] = "[]$ABCX ";
         QString text;

@@ -2046,7 +2046,10 @@ void Interpreter::ExpandPrepared(const ExpansionPlan &plan, QString &text, bool 
                     format = format || stack[k].contains(kFormatMark);
                     size += stack[k].size();
                 }
-                if (stack.back().endsWith(u'$')) {
+                qsizetype last = stack.size() - 1;
+                while (last > first && stack[last].isEmpty())
+                    --last;
+                if (stack[last].endsWith(u'$')) {
                     ok = false; // a raw placeholder moves the search position: the full scan knows how
                     break;
                 }

@@ -55,7 +55,7 @@ TEST_F(Prepared, PlanGivesWhatTheFullScanGives)
         "[EMPTY]", "[Datei.Irgendwas]", "[OLEOBJEKT.X]", "[Anzeige.Unbekannt]", "[Links 99,[A]]",
         "[Rechne 1/0]", "[Links x,[A]]", "[Rechne [I][FMT]]", "[ Links 2,[A]]", "[Links  [I] , [A] ]", "[Pi ]",
         "[Pi [A]]", "[Anzeige.Links 2,[A]]", "[[LI] 2,[A]]", "[Links 2,[A]§X]", "[Links§ 2,[A]]",
-        "[Links 3,[A]$]", "[A[B$]][C]", "[EMPTY[Links 3,[A]$]][B]", "[Links 3,[RAWV$]]", "[Rechne [I]$][A]", "[[Rechne 1+] ][[", "[[Links 1,[A]] 2]",
+        "[Links 3,[A]$]", "[A[B$]][C]", "[EMPTY[Links 3,[A]$]][B]", "[Links 3,[RAWV$]]", "[Rechne [I]$][A]", "[[Rechne 1+] ][[", "[[[Rechne 1+$[]]]]", "[[Links 1,[A]] 2]",
     };
     for (const char *t : texts) {
         const QString text = QString::fromUtf8(t);
