@@ -174,10 +174,13 @@ void Interpreter::RunScript(int &startLine, int &mode)
         if (code == Cmd::Kommentar || (current.Flags & LineFlag::CommentedOut))
             code = Cmd::Leer;
         QString params;
-        const PreparedLine *prep = nullptr;
+        // "Setze" reads its prepared parts while a placeholder may show a dialog, and the
+        // events handled meanwhile may change the script: the parts are kept alive for the line.
+        std::shared_ptr<const PreparedLine> prep;
         if (code == Cmd::Setze) {
             params = current.Params;
-            prep = &prepared(line);
+            prepared(line);
+            prep = m_prepared[size_t(line)];
         } else if (code != Cmd::Leer) {
             expandLine(prepared(line).params, params);
         }
@@ -431,7 +434,7 @@ void Interpreter::RunScript(int &startLine, int &mode)
             if (code >= 0 && code <= Cmd::Last) {
                 if (Executor run = m_table.run[code]) {
                     Exec exec{params, line};
-                    exec.prepared = prep;
+                    exec.prepared = prep.get();
                     run(*this, exec);
                     switch (code) {
                     case Cmd::Starte:
@@ -544,9 +547,9 @@ PreparedLine &Interpreter::preparedEntry(int line) const
         m_prepared.resize(size_t(script.LineCount()) + 1);
         m_preparedRevision = script.revision();
     }
-    std::unique_ptr<PreparedLine> &entry = m_prepared[size_t(line)];
+    std::shared_ptr<PreparedLine> &entry = m_prepared[size_t(line)];
     if (!entry)
-        entry = std::make_unique<PreparedLine>();
+        entry = std::make_shared<PreparedLine>();
     return *entry;
 }
 

@@ -229,7 +229,7 @@ private:
     CommandTable m_table;
     SystemError m_error;
     qint64 m_lastEvents = 0; // when window messages were last let through
-    mutable std::vector<std::unique_ptr<PreparedLine>> m_prepared;
+    mutable std::vector<std::shared_ptr<PreparedLine>> m_prepared;
     mutable quint64 m_preparedRevision = 0;
 };
 
