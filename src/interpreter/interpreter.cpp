@@ -648,24 +648,25 @@ bool Interpreter::skipIfBlock(int &line, bool fromWenn)
     }
 }
 
-int Interpreter::findLoopEnd(int line) const
+// A loop partner found once per line and kept with the line's preparation.
+int Interpreter::cachedPartner(int line, int PreparedLine::*field, int (Interpreter::*scan)(int) const) const
 {
     if (line < 0 || line >= script.LineCount())
-        return scanLoopEnd(line);
-    int &cached = preparedEntry(line).loopEnd;
+        return (this->*scan)(line);
+    int &cached = preparedEntry(line).*field;
     if (cached == -2)
-        cached = scanLoopEnd(line);
+        cached = (this->*scan)(line);
     return cached;
+}
+
+int Interpreter::findLoopEnd(int line) const
+{
+    return cachedPartner(line, &PreparedLine::loopEnd, &Interpreter::scanLoopEnd);
 }
 
 int Interpreter::findLoopStart(int line) const
 {
-    if (line < 0 || line >= script.LineCount())
-        return scanLoopStart(line);
-    int &cached = preparedEntry(line).loopStart;
-    if (cached == -2)
-        cached = scanLoopStart(line);
-    return cached;
+    return cachedPartner(line, &PreparedLine::loopStart, &Interpreter::scanLoopStart);
 }
 
 int Interpreter::scanLoopEnd(int line) const

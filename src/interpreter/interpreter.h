@@ -215,6 +215,7 @@ private:
     bool skipIfBlock(int &line, bool fromWenn);
     int findLoopEnd(int line) const;
     int findLoopStart(int line) const;
+    int cachedPartner(int line, int PreparedLine::*field, int (Interpreter::*scan)(int) const) const;
     int scanLoopEnd(int line) const;
     int scanLoopStart(int line) const;
     void scanBlock(int &line, bool skipBranches) const;
