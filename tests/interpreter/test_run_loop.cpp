@@ -5,6 +5,7 @@
 #include "script_builder.h"
 
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace velmo;
@@ -304,4 +305,17 @@ TEST_F(RunLoop, EditorPausesAtBreakpointsButNotOnTheStartLine)
     mode = RunMode::SingleStep;
     ip.RunScript(line, mode);
     EXPECT_EQ(log(), "c");
+}
+
+// A tight endless loop still lets timers and window events through: a stop and a display event
+// arriving while it runs are handled, and the loop ends.
+TEST_F(RunLoop, TightLoopStillHandlesTimersAndEvents)
+{
+    ip.endsProgramOnStop = false;
+    QTimer::singleShot(30, &ip, [this] { ip.FireEventLabel(QStringLiteral("Klick"), EventPolicy::Queue); });
+    QTimer::singleShot(80, &ip, [this] { ip.StopRun(-1); });
+    run({"33\t|Z'I'S'1'E'1e15'", "22\tX=[I]", "34\t", "19\tKlick", "3\tKlick bei [X]", "45\t"});
+    EXPECT_TRUE(log().startsWith(u"Klick bei ")) << qPrintable(log());
+    EXPECT_GT(ip.GetVariable(QStringLiteral("I")).toLongLong(), 1000);
+    EXPECT_FALSE(ip.state.Running);
 }
