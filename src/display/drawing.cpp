@@ -59,13 +59,13 @@ public:
             m_painter.emplace(&m_view->backing());
             target.painter = &*m_painter;
         };
-        target.refresh = [this] { m_view->update(); };
+        target.refresh = [this] { m_view->refresh(); };
     }
     ~WindowCanvas()
     {
         m_painter.reset();
         if (m_view)
-            m_view->update();
+            m_view->refresh();
     }
     DrawTarget target;
 

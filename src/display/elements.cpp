@@ -58,24 +58,24 @@ QWidget *makeWidget(ViewWindow &view, ElementKind kind, bool checkBox)
     switch (kind) {
     case ElementKind::Button:
         if (checkBox) {
-            w = new QCheckBox(&view);
+            w = new QCheckBox(view.clientArea());
         } else {
-            auto *b = new QPushButton(&view);
+            auto *b = new QPushButton(view.clientArea());
             b->setAutoDefault(false);
             w = b;
         }
         break;
     case ElementKind::Option:
-        w = new QRadioButton(&view);
+        w = new QRadioButton(view.clientArea());
         break;
     case ElementKind::Image: {
-        auto *l = new QLabel(&view);
+        auto *l = new QLabel(view.clientArea());
         l->setScaledContents(true);
         w = l;
         break;
     }
     case ElementKind::Text: {
-        auto *e = new QPlainTextEdit(&view);
+        auto *e = new QPlainTextEdit(view.clientArea());
         e->setTabChangesFocus(true);
         e->document()->setDocumentMargin(1);
         e->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -83,7 +83,7 @@ QWidget *makeWidget(ViewWindow &view, ElementKind kind, bool checkBox)
         break;
     }
     case ElementKind::Label: {
-        auto *l = new QLabel(&view);
+        auto *l = new QLabel(view.clientArea());
         l->setTextFormat(Qt::PlainText);
         l->setWordWrap(true);
         l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -91,10 +91,10 @@ QWidget *makeWidget(ViewWindow &view, ElementKind kind, bool checkBox)
         break;
     }
     case ElementKind::List:
-        w = new QListWidget(&view);
+        w = new QListWidget(view.clientArea());
         break;
     case ElementKind::Combo:
-        w = new QComboBox(&view);
+        w = new QComboBox(view.clientArea());
         break;
     }
     w->setFont(elementFont());
@@ -226,7 +226,7 @@ void makeCheckBox(ViewWindow &view, Element &e)
     e.widget->setFont(old->font());
     e.widget->setToolTip(old->toolTip());
     e.widget->setObjectName(old->objectName());
-    e.widget->setVisible(old->isVisibleTo(&view));
+    e.widget->setVisible(old->isVisibleTo(view.clientArea()));
     old->removeEventFilter(&view);
     old->disconnect(&view);
     old->hide();

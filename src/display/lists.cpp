@@ -58,9 +58,9 @@ Element &newList(ViewWindow &view, ElementKind kind)
     e->index = int(array.size());
     QWidget *w = nullptr;
     if (kind == ElementKind::Combo) {
-        w = new QComboBox(&view);
+        w = new QComboBox(view.clientArea());
     } else {
-        auto *list = new ScriptList(&view);
+        auto *list = new ScriptList(view.clientArea());
         list->setSelectionMode(QAbstractItemView::SingleSelection);
         w = list;
     }

@@ -52,24 +52,7 @@ MenuState &stateOf(ViewSystem &views)
     return *new MenuState(&views);
 }
 
-// Keeps the bar as wide as the window.
-class BarSizer : public QObject {
-public:
-    BarSizer(QMenuBar *bar, QWidget *window) : QObject(bar), m_bar(bar) { window->installEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Resize)
-            m_bar->setGeometry(0, 0, static_cast<QWidget *>(watched)->width(), m_bar->sizeHint().height());
-        return false;
-    }
-
-private:
-    QMenuBar *m_bar;
-};
-
-QMenuBar *barOf(ViewWindow &view) { return view.findChild<QMenuBar *>(QString(), Qt::FindDirectChildrenOnly); }
+QMenuBar *barOf(ViewWindow &view) { return view.menuBar(); }
 
 QMenuBar *showBar(ViewWindow &view, MenuState &state)
 {
@@ -80,11 +63,10 @@ QMenuBar *showBar(ViewWindow &view, MenuState &state)
     if (!bar) {
         bar = new QMenuBar(&view);
         bar->setNativeMenuBar(false);
-        new BarSizer(bar, &view);
     }
-    bar->setGeometry(0, 0, view.width(), bar->sizeHint().height());
     bar->show();
-    bar->raise();
+    // The client area shrinks below the bar; the window keeps its outer size.
+    view.setMenuBar(bar);
     return bar;
 }
 
@@ -186,6 +168,7 @@ void buildMenuItem(Interpreter &ip, ViewWindow &view, const QString &params)
                 if (state.menus[k].menu && state.menus[k].menu->parent() == bar)
                     before = state.menus[k].menu->menuAction();
             bar->insertMenu(before, menu);
+            view.layoutClient(); // a fuller bar may wrap into a second row
             if (j > int(state.menus.size()))
                 state.menus.resize(j);
             state.menus[j - 1] = {menuField, menu};

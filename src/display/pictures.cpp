@@ -5,12 +5,14 @@
 #include "elements.h"
 #include "view_registry.h"
 #include "view_window.h"
+#include "wmf.h"
 
 #include "interpreter/interpreter.h"
 #include "script/encoding.h"
 #include "script/paths.h"
 
 #include <QClipboard>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageReader>
@@ -20,6 +22,23 @@ namespace velmo {
 
 Picture &TempPic(Interpreter &ip) { return AttachDisplay(ip).tempPic; }
 
+namespace {
+
+void loadMetafile(Interpreter &ip, const QString &file, Picture &holder)
+{
+    QFile in(file);
+    // Metafiles worth showing are small; a huge file is no picture of this kind.
+    if (in.size() > 64 * 1024 * 1024 || !in.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray data = in.readAll();
+    if (!looksLikeWmf(data))
+        return;
+    holder.image = renderWmf(data, ip.desktop().dpiX(), ip.desktop().dpiY());
+    holder.type = 2;
+}
+
+} // namespace
+
 bool LoadPictureSource(Interpreter &ip, const QString &source)
 {
     ViewSystem &views = AttachDisplay(ip);
@@ -28,7 +47,7 @@ bool LoadPictureSource(Interpreter &ip, const QString &source)
     const QString upper = UpperText(source.trimmed());
     if (upper == u"%ANZEIGE%") {
         ViewWindow *view = views.CurrentView();
-        holder.image = view->backing().copy(QRect(QPoint(0, 0), view->size()));
+        holder.image = view->backing().copy(QRect(QPoint(0, 0), view->clientSize()));
         holder.type = 1;
     } else if (upper == u"%CLIP%") {
         if (QClipboard *clip = QGuiApplication::clipboard())
@@ -54,6 +73,8 @@ bool LoadPictureSource(Interpreter &ip, const QString &source)
                 reader.setDecideFormatFromContent(true);
                 holder.image = reader.read();
                 holder.type = reader.format() == "ico" || reader.format() == "cur" ? 3 : 1;
+                if (holder.image.isNull())
+                    loadMetafile(ip, file, holder);
             }
         }
     }

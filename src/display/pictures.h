@@ -9,7 +9,7 @@ namespace velmo {
 
 class Interpreter;
 
-// A loaded picture and its kind as scripts read it: 0 none, 1 bitmap, 3 icon.
+// A loaded picture and its kind as scripts read it: 0 none, 1 bitmap, 2 metafile, 3 icon.
 struct Picture {
     QImage image;
     int type = 0;

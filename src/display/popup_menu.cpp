@@ -6,6 +6,7 @@
 #include "view_window.h"
 
 #include "interpreter/interpreter.h"
+#include "platform/host.h"
 #include "script/params.h"
 
 #include <QCursor>
@@ -27,7 +28,7 @@ void ExecPopupMenue(Interpreter &ip, Exec &exec)
     QList<QAction *> items;
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
     for (QString caption : text.split(u'\n')) {
-        if (caption.isEmpty()) {
+        if (caption.isEmpty() || caption == u"-") {
             items << menu.addSeparator();
             continue;
         }
@@ -52,7 +53,9 @@ void ExecPopupMenue(Interpreter &ip, Exec &exec)
     }
 
     ip.input.PopupChoice = QStringLiteral("0");
-    QAction *chosen = menu.exec(QCursor::pos());
+    // On a terminal nobody can choose: the menu counts as dismissed instead of waiting forever.
+    const bool console = dynamic_cast<ConsoleHost *>(&ip.host()) != nullptr;
+    QAction *chosen = console ? nullptr : menu.exec(QCursor::pos());
     const int choice = chosen ? int(items.indexOf(chosen)) + 1 : 0;
     ip.input.PopupChoice = QString::number(choice);
     if (views.shuttingDown())

@@ -10,6 +10,7 @@
 
 #include "interpreter/expression.h"
 #include "interpreter/interpreter.h"
+#include "platform/host.h"
 #include "script/encoding.h"
 #include "script/params.h"
 
@@ -32,6 +33,35 @@ namespace velmo {
 namespace {
 
 QString g_pdfFolder;
+
+QPrinter::DuplexMode duplexOf(int mode)
+{
+    return mode == 2 ? QPrinter::DuplexLongSide : mode == 3 ? QPrinter::DuplexShortSide : QPrinter::DuplexNone;
+}
+
+// Paper bins as scripts number them (1 upper ... 11 large capacity, 14 cassette, 15 form
+// source) and Qt's paper sources, which follow the same order from 0.
+QPrinter::PaperSource paperSourceOf(int bin)
+{
+    if (bin >= 1 && bin <= 11)
+        return QPrinter::PaperSource(bin - 1);
+    if (bin == 14)
+        return QPrinter::Cassette;
+    if (bin == 15)
+        return QPrinter::FormSource;
+    return QPrinter::Auto;
+}
+
+int binOf(QPrinter::PaperSource source, int fallback)
+{
+    if (source == QPrinter::Cassette)
+        return 14;
+    if (source == QPrinter::FormSource)
+        return 15;
+    if (source >= QPrinter::OnlyOne && source <= QPrinter::LargeCapacity)
+        return int(source) + 1;
+    return fallback;
+}
 
 class PrintJob : public QObject {
 public:
@@ -78,9 +108,9 @@ public:
         m_printer->setResolution(600);
         m_printer->setPageOrientation(orientation == 2 ? QPageLayout::Landscape : QPageLayout::Portrait);
         m_printer->setCopyCount(std::max(1, copies));
-        m_printer->setDuplex(duplex == 2 ? QPrinter::DuplexLongSide
-                             : duplex == 3 ? QPrinter::DuplexShortSide
-                                           : QPrinter::DuplexNone);
+        m_printer->setDuplex(duplexOf(duplex));
+        if (bin > 0)
+            m_printer->setPaperSource(paperSourceOf(bin));
         if (info.isNull()) {
             m_file = uniquePdfName();
         } else {
@@ -178,13 +208,23 @@ public:
     {
         discard();
         m_chosen.clear();
+        // On a terminal the dialog cannot be answered: it counts as cancelled, as other dialogs do.
+        if (dynamic_cast<ConsoleHost *>(&m_ip.host()))
+            return false;
         QPrinter printer(device(), QPrinter::HighResolution);
+        printer.setCopyCount(std::max(1, copies));
+        printer.setDuplex(duplexOf(duplex));
+        printer.setPaperSource(paperSourceOf(bin));
         QPrintDialog dialog(&printer);
         if (dialog.exec() != QDialog::Accepted)
             return false;
         m_chosen = printer.printerName();
         copies = printer.copyCount();
         orientation = printer.pageLayout().orientation() == QPageLayout::Landscape ? 2 : 1;
+        duplex = printer.duplex() == QPrinter::DuplexLongSide    ? 2
+                 : printer.duplex() == QPrinter::DuplexShortSide ? 3
+                                                                 : 1;
+        bin = binOf(printer.paperSource(), bin);
         return true;
     }
 

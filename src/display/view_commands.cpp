@@ -16,7 +16,6 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QIcon>
-#include <QMenuBar>
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
@@ -35,22 +34,16 @@ QSize screenPixels(Interpreter &ip)
     return size;
 }
 
-// The client area as the window shows it: backing image and elements, not the menu bar (a
-// window's menu is no part of its client area).
+// The client area as the window shows it: backing image and elements, not the menu bar.
 QImage clientAreaPicture(ViewWindow &view)
 {
+    QWidget *client = view.clientArea();
     const qreal ratio = view.devicePixelRatioF();
-    QImage picture(view.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    QImage picture(client->size() * ratio, QImage::Format_ARGB32_Premultiplied);
     picture.setDevicePixelRatio(ratio);
     picture.fill(Qt::white);
     QPainter painter(&picture);
-    view.render(&painter, QPoint(), QRegion(), QWidget::DrawWindowBackground);
-    for (QObject *child : view.children()) {
-        auto *widget = qobject_cast<QWidget *>(child);
-        if (!widget || widget->isWindow() || qobject_cast<QMenuBar *>(widget) || !widget->isVisibleTo(&view))
-            continue;
-        widget->render(&painter, widget->pos(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
-    }
+    client->render(&painter, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
     painter.end();
     return picture;
 }
@@ -168,8 +161,8 @@ void ExecAnzeigefenster(Interpreter &ip, Exec &exec)
             if (height < 0)
                 height = screenH + height - top;
             const QRect frame = view->outerGeometry();
-            width += view->mmX(frame.width() - view->width());
-            height += view->mmY(frame.height() - view->height());
+            width += view->mmX(frame.width() - view->clientSize().width());
+            height += view->mmY(frame.height() - view->clientSize().height());
             break;
         }
         case 'C': show = Show::Activate; break;

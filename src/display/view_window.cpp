@@ -13,6 +13,7 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QLabel>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -47,6 +48,27 @@ bool ownFocusChange(QEvent *event)
 }
 
 } // namespace
+
+// The part of the window below the menu bar. Mouse events it does not take go on to the
+// window, which handles the background.
+class ClientArea : public QWidget {
+public:
+    explicit ClientArea(ViewWindow &view) : QWidget(&view), m_view(view)
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setMouseTracking(true);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        m_view.paintClient(p);
+    }
+
+private:
+    ViewWindow &m_view;
+};
 
 int virtualKeyOf(int key, Qt::KeyboardModifiers modifiers)
 {
@@ -122,16 +144,41 @@ ViewWindow::ViewWindow(ViewSystem &views, const QString &id)
     QFont f(QStringLiteral("Liberation Sans"));
     f.setPointSizeF(8.25);
     setFont(f);
+    m_client = new ClientArea(*this);
     applyFlags();
     const double tpx = 1440.0 / interpreter().desktop().dpiX();
     const double tpy = 1440.0 / interpreter().desktop().dpiY();
     setGeometry(qRound(kStartLeft / tpx), qRound(kStartTop / tpy), qRound(kStartWidth / tpx),
                 qRound(kStartHeight / tpy));
     applySizeLock();
-    resizeBacking(size());
+    layoutClient();
+    resizeBacking(clientSize());
 }
 
 ViewWindow::~ViewWindow() = default;
+
+QSize ViewWindow::clientSize() const { return m_client->size(); }
+
+void ViewWindow::setMenuBar(QMenuBar *bar)
+{
+    m_menuBar = bar;
+    layoutClient();
+}
+
+void ViewWindow::layoutClient()
+{
+    int top = 0;
+    if (m_menuBar && m_menuBar->isVisibleTo(this)) {
+        top = m_menuBar->heightForWidth(width());
+        if (top <= 0)
+            top = m_menuBar->sizeHint().height();
+        m_menuBar->setGeometry(0, 0, width(), top);
+    }
+    m_client->setGeometry(0, top, width(), std::max(0, height() - top));
+    resizeBacking(clientSize());
+}
+
+void ViewWindow::refresh() { m_client->update(); }
 
 Interpreter &ViewWindow::interpreter() { return m_views.interpreter(); }
 
@@ -174,7 +221,7 @@ void ViewWindow::clearOutput()
         QPainter p(&m_backing);
         p.drawImage(0, 0, m_picture.image);
     }
-    update();
+    refresh();
 }
 
 void ViewWindow::setBackColour(quint32 bgr)
@@ -196,8 +243,9 @@ void ViewWindow::drawGradient(bool vertical)
     const double stepR = (end.red() - start.red()) / 128.0;
     const double stepG = (end.green() - start.green()) / 128.0;
     const double stepB = (end.blue() - start.blue()) / 128.0;
-    const int length = vertical ? height() : width();
-    const int across = vertical ? width() : height();
+    const QSize client = clientSize();
+    const int length = vertical ? client.height() : client.width();
+    const int across = vertical ? client.width() : client.height();
     QPainter p(&m_backing);
     for (int i = 1; i <= bands; ++i) {
         const QColor c(int(std::lround(start.red() + i * stepR)), int(std::lround(start.green() + i * stepG)),
@@ -210,7 +258,7 @@ void ViewWindow::drawGradient(bool vertical)
         }
         p.fillRect(vertical ? QRect(0, from, across, to - from) : QRect(from, 0, to - from, across), c);
     }
-    update();
+    refresh();
 }
 
 void ViewWindow::tileBackground()
@@ -220,26 +268,25 @@ void ViewWindow::tileBackground()
     const QImage &pic = m_picture.image;
     // Whole millimetres decide how many copies go across and down, as the original counts.
     const long picW = std::lround(mmX(pic.width())), picH = std::lround(mmY(pic.height()));
-    const long cols = picW > 0 ? std::lround(clientWidthMm()) / picW : width() / pic.width();
-    const long rows = picH > 0 ? std::lround(clientHeightMm()) / picH : height() / pic.height();
+    const long cols = picW > 0 ? std::lround(clientWidthMm()) / picW : clientSize().width() / pic.width();
+    const long rows = picH > 0 ? std::lround(clientHeightMm()) / picH : clientSize().height() / pic.height();
     QPainter p(&m_backing);
     for (long c = 0; c <= cols; ++c)
         for (long r = 0; r <= rows; ++r)
             p.drawImage(int(c * pic.width()), int(r * pic.height()), pic);
-    update();
+    refresh();
 }
 
 long ViewWindow::colourAt(QPoint px) const
 {
-    if (!rect().contains(px) || !m_backing.rect().contains(px))
+    if (!m_client->rect().contains(px) || !m_backing.rect().contains(px))
         return -1;
     return long(toBgr(QColor(m_backing.pixel(px))));
 }
 
-void ViewWindow::paintEvent(QPaintEvent *)
+void ViewWindow::paintClient(QPainter &p)
 {
-    QPainter p(this);
-    p.fillRect(rect(), toQColor(m_back));
+    p.fillRect(m_client->rect(), toQColor(m_back));
     p.drawImage(0, 0, m_backing);
 }
 
@@ -404,7 +451,7 @@ void ViewWindow::fireElement(Element &element, const QString &suffix, bool setsI
 void ViewWindow::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    resizeBacking(size());
+    layoutClient();
     fire(QStringLiteral("Anzeige_Größe"), EventPolicy::Drop);
 }
 
@@ -435,7 +482,8 @@ void ViewWindow::mousePressEvent(QMouseEvent *event)
 void ViewWindow::mouseReleaseEvent(QMouseEvent *event)
 {
     const bool pressed = std::exchange(m_pressedOnBackground, false);
-    if (std::exchange(m_afterDoubleClick, false) || !pressed || !rect().contains(event->position().toPoint()))
+    const QPoint at = event->position().toPoint() - m_client->pos();
+    if (std::exchange(m_afterDoubleClick, false) || !pressed || !m_client->rect().contains(at))
         return;
     fire(QStringLiteral("Anzeige_Klick"), EventPolicy::Queue);
 }
@@ -450,7 +498,7 @@ void ViewWindow::mouseDoubleClickEvent(QMouseEvent *event)
 void ViewWindow::mouseMoveEvent(QMouseEvent *event)
 {
     Interpreter &ip = interpreter();
-    const QPoint at = event->position().toPoint();
+    const QPoint at = event->position().toPoint() - m_client->pos();
     ip.input.LastMouseX = mmX(at.x());
     ip.input.LastMouseY = mmY(at.y());
     // The label is looked up once per window, not on every move.

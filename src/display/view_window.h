@@ -6,10 +6,14 @@
 #include "pictures.h"
 
 #include <QImage>
+#include <QMenuBar>
+#include <QPointer>
 #include <QWidget>
 #include <array>
 #include <memory>
 #include <vector>
+
+class QPainter;
 
 namespace velmo {
 
@@ -31,8 +35,17 @@ public:
     int pxY(double mm) const;
     double mmX(int px) const;
     double mmY(int px) const;
-    double clientWidthMm() const { return mmX(width()); }
-    double clientHeightMm() const { return mmY(height()); }
+    // The client area: below the menu bar, holding the backing image and the elements.
+    QWidget *clientArea() const { return m_client; }
+    QSize clientSize() const;
+    double clientWidthMm() const { return mmX(clientSize().width()); }
+    double clientHeightMm() const { return mmY(clientSize().height()); }
+    // The window's menu bar goes above the client area, which shrinks by its height.
+    void setMenuBar(QMenuBar *bar);
+    QMenuBar *menuBar() const { return m_menuBar; }
+    void layoutClient();
+    // Repaints the client area after the backing image changed.
+    void refresh();
 
     // ---- background and output ----
     QImage &backing() { return m_backing; }
@@ -79,7 +92,6 @@ signals:
     void hiddenOrClosed();
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -103,8 +115,13 @@ private:
     void applySizeLock();
     void resizeBacking(QSize size);
 
+    friend class ClientArea;
+    void paintClient(QPainter &painter);
+
     ViewSystem &m_views;
     QString m_id;
+    QWidget *m_client = nullptr;
+    QPointer<QMenuBar> m_menuBar;
     QImage m_backing;
     quint32 m_back;
     quint32 m_fore;
