@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -234,40 +235,38 @@ void makeCheckBox(ViewWindow &view, Element &e)
     view.adopt(e);
 }
 
-QString boolText(bool on) { return on ? QStringLiteral("Wahr") : QStringLiteral("Falsch"); }
+// The locale's boolean text, as the interpreter writes truth values.
+QString boolText(bool on)
+{
+    if (QLocale().language() == QLocale::German)
+        return on ? QStringLiteral("Wahr") : QStringLiteral("Falsch");
+    return on ? QStringLiteral("True") : QStringLiteral("False");
+}
 
 QString listValue(const Element &e, const QString &property)
 {
     int count = 0, current = -1;
     QString currentText;
-    auto selected = [&](int) { return false; };
-    (void)selected;
-    bool isSelected = false;
     if (auto *list = qobject_cast<QListWidget *>(e.widget)) {
         count = list->count();
         current = list->currentRow();
         currentText = list->currentItem() ? list->currentItem()->text() : QString();
-        bool ok = false;
-        const int n = property.toInt(&ok);
-        if (ok && n >= 1 && n <= count)
-            isSelected = list->item(n - 1)->isSelected();
     } else if (auto *combo = qobject_cast<QComboBox *>(e.widget)) {
         count = combo->count();
         current = combo->currentIndex();
         currentText = combo->currentText();
-        bool ok = false;
-        const int n = property.toInt(&ok);
-        if (ok && n >= 1 && n <= count)
-            isSelected = n - 1 == current;
     }
     if (property == u"?" || property == u"ANZAHL")
         return QString::number(count);
     if (property == u"TEXT")
         return currentText;
     if (!property.isEmpty()) {
-        const double n = Calculate(property);
-        if (n >= 1 && n <= count)
-            return boolText(isSelected);
+        const double n = std::nearbyint(Calculate(property));
+        if (n >= 1 && n <= count) {
+            const int row = int(n) - 1;
+            const auto *list = qobject_cast<QListWidget *>(e.widget);
+            return boolText(list ? list->item(row)->isSelected() : row == current);
+        }
     }
     return QString::number(current + 1);
 }

@@ -2,7 +2,10 @@
 // and picture parts, text position, alignment and line breaks.
 #include "display_fixture.h"
 
+#include <QFile>
 #include <QTemporaryDir>
+
+#include "interpreter/expression.h"
 
 using namespace velmo;
 using namespace velmo::test;
@@ -167,4 +170,76 @@ TEST_F(Drawing, TextPositionAlignmentAndLineBreaks)
     auto [dLeft, dRight] = inkColumns(lineTop + 1, v->height());
     EXPECT_LT(v->mmX(dLeft), 3);
     (void)dRight;
+}
+
+namespace {
+
+// A metafile as drawing programs store it: placeable header (1000 units per inch), plain
+// header, then the records.
+QByteArray metafile(QSize units, const QList<QList<quint16>> &records)
+{
+    QByteArray out;
+    const auto put16 = [&](quint16 v) { out.append(char(v & 0xFF)).append(char(v >> 8)); };
+    const auto put32 = [&](quint32 v) { put16(quint16(v & 0xFFFF)); put16(quint16(v >> 16)); };
+    put32(0x9AC6CDD7);
+    put16(0);
+    put16(0), put16(0), put16(quint16(units.width())), put16(quint16(units.height()));
+    put16(1000);
+    put32(0);
+    put16(0);
+    put16(1), put16(9), put16(0x300), put32(0), put16(2), put32(0), put16(0);
+    for (const QList<quint16> &r : records) {
+        put32(quint32(3 + r.size() - 1));
+        for (quint16 w : r)
+            put16(w);
+    }
+    put32(3), put16(0); // end of file
+    return out;
+}
+
+} // namespace
+
+TEST_F(Drawing, MetafilePicturesAreDrawnAndKnownAsSuch)
+{
+    QTemporaryDir dir;
+    // 1 x 0.5 inch: a red left half without outline, a blue line along the right half's middle.
+    const QByteArray wmf = metafile(QSize(1000, 500), {
+        {0x02FC, 0, 0x00FF, 0x0000, 0},        // solid red brush
+        {0x012D, 0},
+        {0x02FA, 5, 0, 0, 0, 0},               // no pen
+        {0x012D, 1},
+        {0x041B, 500, 500, 0, 0},              // rectangle 0,0 - 500,500
+        {0x02FA, 0, 40, 0, 0x0000, 0x00FF},    // blue pen, 40 units wide
+        {0x012D, 2},
+        {0x0214, 250, 550},                    // move to 550,250
+        {0x0213, 250, 950},                    // line to 950,250
+    });
+    QFile file(dir.filePath("zeichnung.wmf"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(wmf);
+    file.close();
+    // Damaged data is no picture.
+    QFile broken(dir.filePath("kaputt.wmf"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write(wmf.left(30));
+    broken.close();
+    run({
+        window(),
+        "38\t" + file.fileName() + "|I'Bild'BX'100'Y'60'",
+        "22\tTYP=[Anzeige.Element.Typ Bild]",
+        "22\tBREITE=[Anzeige.Element.Breite Bild]",
+        "15\tBI'" + file.fileName() + "'X'10'Y'10'W'50'H'25'",
+        "38\t" + broken.fileName() + "|I'Kaputt'BX'100'Y'80'",
+        "22\tKAPUTT=[Anzeige.Element.Typ Kaputt]",
+        "15\tBI'" + broken.fileName() + "'X'10'Y'50'W'50'H'25'C'4'FR",
+        "31\tE",
+    });
+    EXPECT_EQ(ip.GetVariable("TYP"), "2");
+    EXPECT_NEAR(ParseNumber(ip.GetVariable("BREITE")), 25.4, 0.5);
+    EXPECT_EQ(at(20, 20), Qt::red);
+    EXPECT_EQ(at(50, 22.5), Qt::blue);
+    EXPECT_EQ(at(50, 15), Qt::white);
+    EXPECT_EQ(at(50, 30), Qt::white);
+    EXPECT_EQ(ip.GetVariable("KAPUTT"), "0");
+    EXPECT_EQ(at(20, 60), QColor(128, 0, 0)); // the shape of the same line is still drawn
 }

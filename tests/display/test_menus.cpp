@@ -4,6 +4,9 @@
 
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
+
+#include "interpreter/expression.h"
 
 using namespace velmo;
 using namespace velmo::test;
@@ -105,4 +108,42 @@ TEST_F(Menus, ChoosingAnItemRaisesItsEvent)
     EXPECT_TRUE(haken->isChecked());
     datei->actions().at(2)->menu()->actions().at(0)->trigger();
     EXPECT_EQ(log(), "/öffnen:Oeffnen/haken/text");
+}
+
+TEST_F(Menus, TheBarTakesItsRowAboveTheClientArea)
+{
+    run({
+        "39\tT|W'100'H'60'EB'15'", // white client area 100 x 60 mm
+        "38\tOben|I'Oben'X'0'Y'0'",
+        "22\tVORHER=[Anzeige.Höhe]",
+        "50\tDatei|Öffnen|1|",
+        "22\tNACHHER=[Anzeige.Höhe]",
+        "22\tBREIT=[Anzeige.Breite]",
+        "15\tX'0'Y'0'W'100'H'3'C'12'FR", // red band along the client area's top
+        "31\tE",
+    });
+    ASSERT_TRUE(ip.state.Waiting);
+    ViewWindow *v = view();
+    QMenuBar *menuBar = bar();
+    ASSERT_TRUE(menuBar);
+    const int barHeight = menuBar->height();
+    ASSERT_GT(barHeight, 5);
+    // The window keeps its outer size; its client area loses the bar's row.
+    EXPECT_NEAR(ParseNumber(ip.GetVariable("VORHER")), 60, 0.5);
+    EXPECT_NEAR(ParseNumber(ip.GetVariable("NACHHER")), 60 - v->mmY(barHeight), 0.5);
+    EXPECT_NEAR(ParseNumber(ip.GetVariable("BREIT")), 100, 0.5);
+
+    // Elements and drawings at the client area's top sit below the bar, not under it.
+    auto *button = widget<QPushButton>("Oben");
+    ASSERT_TRUE(button);
+    EXPECT_GE(button->mapTo(v, QPoint(0, 0)).y(), barHeight);
+    const QImage shown = v->grab().toImage();
+    EXPECT_EQ(QColor(shown.pixel(v->width() - 5, barHeight + 2)), QColor(255, 0, 0));
+    EXPECT_EQ(QColor(shown.pixel(v->width() - 5, barHeight + v->pxY(10))), QColor(255, 255, 255));
+
+    // Mouse positions count from the client area's corner.
+    moveMouse(v, QPoint(v->pxX(20), barHeight + v->pxY(10)));
+    EXPECT_NEAR(ParseNumber(placeholder("[Anzeige.MausY]")), 10, 0.5);
+    EXPECT_NEAR(ParseNumber(placeholder("[Anzeige.MausX]")), 20, 0.5);
+    EXPECT_EQ(placeholder("[Anzeige.Farbe 50,1]"), QString::number(0x0000FF));
 }
