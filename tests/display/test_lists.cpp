@@ -2,12 +2,17 @@
 // and the events a user's choices raise.
 #include "display_fixture.h"
 
+#include "display/printing.h"
+
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QListWidget>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <cstdio>
+#include <memory>
 
 using namespace velmo;
 using namespace velmo::test;
@@ -203,4 +208,23 @@ TEST_F(Lists, DismissedPopupRaisesChoiceZero)
     run({"38\tx", "54\tEins¶Zwei|I'Kontext'", "31\tE", "19\tPopupMenü_Kontext_0", logLine("/nichts:[PopupMenü]"),
          "45\t"});
     EXPECT_EQ(log(), "/nichts:0");
+}
+
+TEST_F(Lists, OnATerminalPopupMenusAndThePrinterChoiceAnswerAtOnce)
+{
+    // Nobody can choose on a terminal: the popup counts as dismissed, the printer choice as
+    // cancelled (nothing printed), and the script goes on.
+    std::unique_ptr<FILE, int (*)(FILE *)> in(tmpfile(), fclose), out(tmpfile(), fclose);
+    ASSERT_TRUE(in && out);
+    ConsoleHost console(in.get(), out.get());
+    ip.setHost(&console);
+    QTemporaryDir documents;
+    setPdfPrinterFolder(documents.path());
+    run({"54\tEins¶-¶Zwei|I'Kontext'", "36\tText|AE", "22\tSEITE=[Drucker.Seite]", logLine("/weiter"), "31\tE",
+         "19\tPopupMenü_Kontext_0", logLine("/nichts:[PopupMenü]"), "45\t"});
+    setPdfPrinterFolder(QString());
+    ip.setHost(&host);
+    EXPECT_EQ(log(), "/nichts:0/weiter");
+    EXPECT_EQ(ip.GetVariable("SEITE"), "0");
+    EXPECT_TRUE(QDir(documents.path()).isEmpty());
 }
