@@ -53,6 +53,17 @@ void AskText(Host &host, QString &text, const QString &prompt, const QString &ca
 
 namespace {
 
+// Terminal text: script line breaks (CR LF from "¶") become plain line feeds.
+QByteArray utf8(const QString &text)
+{
+    if (!text.contains(u'\r'))
+        return text.toUtf8();
+    QString t = text;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    t.replace(u'\r', u'\n');
+    return t.toUtf8();
+}
+
 // What end of input answers: Cancel where offered, else the set's "no" button.
 int cancelAnswer(Buttons buttons)
 {
@@ -114,10 +125,10 @@ int ConsoleHost::messageBox(const QString &text, const QString &title, Buttons b
                             int defaultButton)
 {
     const QList<int> answers = AnswersOf(buttons);
-    QByteArray head = title.toUtf8();
+    QByteArray head = utf8(title);
     if (const char *p = iconPrefix(icon); p && title.isEmpty())
         head = p;
-    std::fprintf(m_out, "[%s] %s\n", head.constData(), text.toUtf8().constData());
+    std::fprintf(m_out, "[%s] %s\n", head.constData(), utf8(text).constData());
     if (answers.size() == 1) {
         std::fflush(m_out);
         return answers.first();
@@ -138,6 +149,10 @@ int ConsoleHost::messageBox(const QString &text, const QString &title, Buttons b
         line = line.trimmed();
         if (line.isEmpty())
             return fallback;
+        // The answer's number as [Antwort] gives it (2 = Abbrechen, 6 = Ja, ...) picks it too.
+        bool numeric = false;
+        if (const int n = line.toInt(&numeric); numeric && answers.contains(n))
+            return n;
         for (int a : answers)
             if (AnswerText(a).startsWith(line.left(1), Qt::CaseInsensitive))
                 return a;
@@ -148,10 +163,10 @@ bool ConsoleHost::promptText(const QString &initial, const QString &prompt, cons
                              bool password, QString &answer)
 {
     if (!caption.isEmpty())
-        std::fprintf(m_out, "[%s] ", caption.toUtf8().constData());
-    std::fprintf(m_out, "%s\n", prompt.toUtf8().constData());
+        std::fprintf(m_out, "[%s] ", utf8(caption).constData());
+    std::fprintf(m_out, "%s\n", utf8(prompt).constData());
     if (!initial.isEmpty() && !password)
-        std::fprintf(m_out, "(Vorgabe: %s) ", initial.toUtf8().constData());
+        std::fprintf(m_out, "(Vorgabe: %s) ", utf8(initial).constData());
     std::fprintf(m_out, "> ");
     std::fflush(m_out);
     QString line;
@@ -163,8 +178,6 @@ bool ConsoleHost::promptText(const QString &initial, const QString &prompt, cons
 
 
 namespace {
-
-QByteArray utf8(const QString &text) { return text.toUtf8(); }
 
 // A typed path, absolute or relative to folder, with "\" read as "/".
 QString typedPath(QString typed, const QString &folder)
@@ -236,7 +249,8 @@ bool ConsoleHost::choosePath(const PathRequest &request, QString &path)
             path = candidate;
             return true;
         }
-        std::fprintf(m_out, "%s\n", utf8(refusal).constData());
+        // The form's box: exclamation icon, the form's caption as title.
+        messageBox(refusal, QStringLiteral("Bitte Verzeichnis wählen"), Buttons::Ok, Icon::Warning);
     }
 }
 
@@ -319,7 +333,7 @@ void ConsoleHost::printStatus()
 {
     QString line = QStringLiteral("[Status] ") + m_statusText;
     if (!m_statusProgress.isEmpty())
-        line += QStringLiteral(" - ") + m_statusProgress;
+        line += (m_statusText.isEmpty() ? QString() : QStringLiteral(" - ")) + m_statusProgress;
     // Repeated updates with nothing new would only flood the terminal.
     if (line == m_statusPrinted)
         return;

@@ -345,7 +345,8 @@ void ExecStartmenueEintrag(Interpreter &interp, Exec &exec)
         return;
     PointerGuard busy(interp.host(), Pointer::Busy);
     Progman::ReplaceItem(text);
-    if (options.contains(u'N') && !options.contains(u'I'))
+    // Creating is the default: only I leaves the entry removed.
+    if (!options.contains(u'I'))
         Progman::AddItem(file, text, interp.searchContext());
 }
 

@@ -35,6 +35,45 @@ struct Console {
 
 } // namespace
 
+TEST(ConsoleHost, MessageBoxAnswersByLetterNumberDefaultOrEnd)
+{
+    struct Case {
+        Buttons buttons;
+        const char *input;
+        int answer;
+    } cases[] = {
+        {Buttons::OkCancel, "a\n", Answer::Cancel},
+        {Buttons::OkCancel, "2\n", Answer::Cancel},
+        {Buttons::OkCancel, "\n", Answer::Ok},
+        {Buttons::OkCancel, "", Answer::Cancel},
+        {Buttons::YesNo, "nein\n", Answer::No},
+        {Buttons::YesNo, "6\n", Answer::Yes},
+        // A number the box does not offer is asked again.
+        {Buttons::YesNo, "2\nj\n", Answer::Yes},
+        {Buttons::YesNo, "", Answer::No},
+        {Buttons::AbortRetryIgnore, "w\n", Answer::Retry},
+        {Buttons::AbortRetryIgnore, "", Answer::Abort},
+        {Buttons::Ok, "", Answer::Ok},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(int(c.buttons)) + " " + c.input);
+        Console con(c.input);
+        EXPECT_EQ(con.host.messageBox(QStringLiteral("Text"), QStringLiteral("Titel"), c.buttons, Icon::None), c.answer);
+        EXPECT_TRUE(con.printed().startsWith("[Titel] Text\n"));
+    }
+}
+
+TEST(ConsoleHost, ScriptLineBreaksPrintAsLines)
+{
+    Console con("\n");
+    con.host.messageBox(QStringLiteral("Zeile 1\r\nZeile 2"), QStringLiteral("Info"), Buttons::Ok, Icon::Information);
+    QString answer;
+    EXPECT_TRUE(con.host.promptText(QStringLiteral("abc"), QStringLiteral("Name\r\nbitte"), QStringLiteral("Eingabe"),
+                                    false, answer));
+    EXPECT_EQ(answer, "");
+    EXPECT_EQ(con.printed(), "[Info] Zeile 1\nZeile 2\n[Eingabe] Name\nbitte\n(Vorgabe: abc) > ");
+}
+
 TEST(ConsoleHost, GroupChoiceByNumberNameOrDefault)
 {
     const QStringList groups{"Büro", "Zubehör"};
@@ -64,7 +103,7 @@ TEST(ConsoleHost, PathIsCheckedUntilAcceptedOrInputEnds)
         QString path;
         EXPECT_TRUE(con.host.choosePath(request, path));
         EXPECT_EQ(path, "/gut/");
-        EXPECT_TRUE(con.printed().contains("Der eingegebene Pfad ist ungültig!"));
+        EXPECT_TRUE(con.printed().contains("[Bitte Verzeichnis wählen] Der eingegebene Pfad ist ungültig!\n"));
     }
     {
         Console con("/a[b]\n");
@@ -114,6 +153,10 @@ TEST(ConsoleHost, FontFileAndStatusLines)
         con.host.setStatusProgress(QStringLiteral("a.txt"));
         con.host.closeStatus();
         con.host.setStatusProgress(QStringLiteral("nicht mehr"));
-        EXPECT_EQ(con.printed(), "[Status] Kopiere - 50 %\n[Status] Kopiere - a.txt\n");
+        // Reopened without a text: only the progress line.
+        StatusUpdate bare;
+        bare.progressText = QStringLiteral("10 %");
+        con.host.updateStatus(bare);
+        EXPECT_EQ(con.printed(), "[Status] Kopiere - 50 %\n[Status] Kopiere - a.txt\n[Status] 10 %\n");
     }
 }

@@ -87,6 +87,9 @@ TEST_F(StartMenu, SameTextReplacesDeleteOptionsRemove)
 
     r.run({"43\t" + program + "|Zwei|Gruppe||NI"});
     EXPECT_EQ(entries("Gruppe").size(), 1);
+    // Without N or I the entry is created, as with N.
+    r.run({"43\t" + program + "|Drei|Gruppe||"});
+    EXPECT_EQ(entries("Gruppe").size(), 2);
 
     // G deletes the group named in the third field, group file or not.
     r.run({"43\t|Egal|gruppe||IG"});
