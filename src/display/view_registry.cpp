@@ -8,8 +8,13 @@
 #include "interpreter/expression.h"
 #include "interpreter/interpreter.h"
 #include "script/encoding.h"
+#include "script/params.h"
+#include "script/paths.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QSaveFile>
 
 namespace velmo {
 
@@ -47,6 +52,27 @@ QString readViewPlaceholder(ViewSystem &views, const QString &name, const QStrin
     if (name == UpperText(u".Höhe"))
         return NumberToText(view->clientHeightMm());
     return {};
+}
+
+// "BILDSPEICHERN source" = file: the picture of the source saved as a bitmap file, or put on the
+// clipboard when the value is "%CLIP%".
+void savePicture(Interpreter &ip, const QString &source, const QString &value)
+{
+    if (!LoadPictureSource(ip, source))
+        return;
+    const QImage image = TempPic(ip).image;
+    if (UpperText(TrimBlanks(value)) == u"%CLIP%") {
+        if (QClipboard *clip = QGuiApplication::clipboard())
+            clip->setImage(image);
+        return;
+    }
+    const QString file = NativePath(TrimBlanks(value));
+    if (file.isEmpty())
+        return;
+    // Written beside the target first, so a failed write leaves an old file as it was.
+    QSaveFile out(file);
+    if (out.open(QIODevice::WriteOnly) && image.save(&out, "BMP"))
+        out.commit();
 }
 
 } // namespace
@@ -151,6 +177,10 @@ ViewSystem &AttachDisplay(Interpreter &ip)
     ip.display.writeSpecial = [views](const QString &name, const QString &value) {
         if (name.startsWith(u"DRUCKER."))
             return writePrinterSetting(views->interpreter(), name, value);
+        if (name == u"BILDSPEICHERN" || name.startsWith(u"BILDSPEICHERN ")) {
+            savePicture(views->interpreter(), TrimBlanks(name.mid(13)), value);
+            return true;
+        }
         if (!name.startsWith(u".ELEMENT"))
             return false;
         writeElement(*views, name, value);

@@ -243,3 +243,20 @@ TEST_F(Drawing, MetafilePicturesAreDrawnAndKnownAsSuch)
     EXPECT_EQ(ip.GetVariable("KAPUTT"), "0");
     EXPECT_EQ(at(20, 60), QColor(128, 0, 0)); // the shape of the same line is still drawn
 }
+
+TEST_F(Drawing, PicturesAreSavedAsBitmapFiles)
+{
+    QTemporaryDir dir;
+    run({window(), "15\tX'0'Y'0'W'20'H'10'C'12'FR", "31\tE"});
+    // The display's half of the "BILDSPEICHERN source" assignment.
+    const QString file = dir.filePath("fenster.bmp");
+    ASSERT_TRUE(ip.display.writeSpecial("BILDSPEICHERN %ANZEIGE%", file));
+    const QImage saved(file, "BMP");
+    ASSERT_FALSE(saved.isNull());
+    EXPECT_EQ(saved.size(), view()->clientSize());
+    EXPECT_EQ(QColor(saved.pixel(view()->pxX(10), view()->pxY(5))), Qt::red);
+    EXPECT_EQ(QColor(saved.pixel(view()->pxX(50), view()->pxY(50))), Qt::white);
+    // A source that cannot be loaded writes nothing.
+    ASSERT_TRUE(ip.display.writeSpecial("BILDSPEICHERN FEHLT.BMP", dir.filePath("nichts.bmp")));
+    EXPECT_FALSE(QFile::exists(dir.filePath("nichts.bmp")));
+}
