@@ -3,6 +3,7 @@
 #include "display_fixture.h"
 
 #include "display/printing.h"
+#include "platform/user_locale.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -137,6 +138,12 @@ TEST_F(Lists, PlacementAndStates)
 
 TEST_F(Lists, ClicksKeysAndDoubleClicksRaiseListEvents)
 {
+    // Selection states read in the locale's truth words.
+    struct GermanLocale {
+        QLocale before;
+        GermanLocale() { SetUserLocale(QLocale(QLocale::German, QLocale::Germany)); }
+        ~GermanLocale() { SetUserLocale(before); }
+    } german;
     run({
         "52\tEins¶Zwei¶Drei|I'L'",
         "52\tRot¶Blau|I'M'M",
