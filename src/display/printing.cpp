@@ -52,6 +52,20 @@ QPrinter::PaperSource paperSourceOf(int bin)
     return QPrinter::Auto;
 }
 
+// The bin as the spooler names paper sources; empty: the printer's own choice.
+QString mediaSourceOf(int bin)
+{
+    switch (bin) {
+    case 1: return QStringLiteral("top");
+    case 2: return QStringLiteral("bottom");
+    case 3: return QStringLiteral("middle");
+    case 4: return QStringLiteral("manual");
+    case 5: return QStringLiteral("envelope");
+    case 11: return QStringLiteral("large-capacity");
+    default: return {};
+    }
+}
+
 int binOf(QPrinter::PaperSource source, int fallback)
 {
     if (source == QPrinter::Cassette)
@@ -182,6 +196,8 @@ public:
                 args << QStringLiteral("-o")
                      << (duplex == 2 ? QStringLiteral("sides=two-sided-long-edge")
                                      : QStringLiteral("sides=two-sided-short-edge"));
+            if (const QString source = mediaSourceOf(bin); !source.isEmpty())
+                args << QStringLiteral("-o") << QStringLiteral("media-source=") + source;
             args << m_file;
             QProcess lp;
             lp.start(QStringLiteral("lp"), args);
