@@ -152,7 +152,6 @@ ViewWindow::ViewWindow(ViewSystem &views, const QString &id)
                 qRound(kStartHeight / tpy));
     applySizeLock();
     layoutClient();
-    resizeBacking(clientSize());
 }
 
 ViewWindow::~ViewWindow() = default;

@@ -121,6 +121,7 @@ TEST_F(Menus, TheBarTakesItsRowAboveTheClientArea)
         "22\tBREIT=[Anzeige.Breite]",
         "15\tX'0'Y'0'W'100'H'3'C'12'FR", // red band along the client area's top
         "31\tE",
+        "19\tAnzeige_Klick", logLine("/klick:[Anzeige.MausKnopf]"), "45\t",
     });
     ASSERT_TRUE(ip.state.Waiting);
     ViewWindow *v = view();
@@ -141,9 +142,15 @@ TEST_F(Menus, TheBarTakesItsRowAboveTheClientArea)
     EXPECT_EQ(QColor(shown.pixel(v->width() - 5, barHeight + 2)), QColor(255, 0, 0));
     EXPECT_EQ(QColor(shown.pixel(v->width() - 5, barHeight + v->pxY(10))), QColor(255, 255, 255));
 
-    // Mouse positions count from the client area's corner.
+    // Mouse positions count from the client area's corner, whether the window or its client
+    // area gets the event first.
     moveMouse(v, QPoint(v->pxX(20), barHeight + v->pxY(10)));
     EXPECT_NEAR(ParseNumber(placeholder("[Anzeige.MausY]")), 10, 0.5);
     EXPECT_NEAR(ParseNumber(placeholder("[Anzeige.MausX]")), 20, 0.5);
+    moveMouse(v->clientArea(), QPoint(v->pxX(30), v->pxY(20)));
+    EXPECT_NEAR(ParseNumber(placeholder("[Anzeige.MausY]")), 20, 0.5);
+    EXPECT_NEAR(ParseNumber(placeholder("[Anzeige.MausX]")), 30, 0.5);
+    QTest::mouseClick(v->clientArea(), Qt::RightButton, {}, QPoint(v->pxX(30), v->pxY(20)));
+    EXPECT_EQ(log(), "/klick:2");
     EXPECT_EQ(placeholder("[Anzeige.Farbe 50,1]"), QString::number(0x0000FF));
 }
