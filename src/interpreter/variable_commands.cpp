@@ -226,7 +226,9 @@ bool Interpreter::SetSpecialVariable(const QString &upperName, const QString &va
         if (display.writeSpecial)
             display.writeSpecial(name, value);
         break;
-    case Special::SavePicture:        // no picture sources yet
+    case Special::SavePicture:
+        if (display.writeSpecial)
+            display.writeSpecial(upperName, value);
         break;
     }
     return true;

@@ -247,10 +247,8 @@ TEST_F(Drawing, MetafilePicturesAreDrawnAndKnownAsSuch)
 TEST_F(Drawing, PicturesAreSavedAsBitmapFiles)
 {
     QTemporaryDir dir;
-    run({window(), "15\tX'0'Y'0'W'20'H'10'C'12'FR", "31\tE"});
-    // The display's half of the "BILDSPEICHERN source" assignment.
     const QString file = dir.filePath("fenster.bmp");
-    ASSERT_TRUE(ip.display.writeSpecial("BILDSPEICHERN %ANZEIGE%", file));
+    run({window(), "15\tX'0'Y'0'W'20'H'10'C'12'FR", "22\tBildSpeichern %Anzeige%=" + file, "31\tE"});
     const QImage saved(file, "BMP");
     ASSERT_FALSE(saved.isNull());
     EXPECT_EQ(saved.size(), view()->clientSize());
