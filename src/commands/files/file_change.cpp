@@ -101,11 +101,12 @@ void ExecDateiAendern(Interpreter &ip, Exec &exec)
                 // as they would have been before it.
                 const bool isFolder = entry.isDir() && !entry.isSymLink();
                 error = isFolder ? RemoveFolderNative(native) : RemoveFileNative(native);
-                if (error)
+                if (error && !entry.isSymLink())
                     WriteAttributes(native, Attr::Normal);
             } else if (!newName.isEmpty()) {
                 const QString to = nativeNewName(folder, newName);
-                error = WriteAttributes(native, Attr::Normal);
+                // A link has no attributes of its own; clearing them would change its target.
+                error = entry.isSymLink() ? 0 : WriteAttributes(native, Attr::Normal);
                 if (!error)
                     error = to.isEmpty() ? ENOENT : RenameNoReplace(native, to);
             } else {

@@ -29,23 +29,28 @@ bool removeNative(Interpreter &ip, const QString &native, bool withContent)
     const QString base = native.endsWith(u'/') ? native : native + u'/';
     QStringList folders;
     QStringList files;
+    QStringList links;
     for (const ScanEntry &e : entries) {
         // A link to a folder is removed as a link: removal never follows it elsewhere.
         if (e.folder && !e.link)
             folders << e.name;
         else
-            files << e.name;
+            (e.link ? links : files) << e.name;
     }
     if (!withContent) {
-        // The files lose their attributes even though the folder then cannot go.
+        // The files lose their attributes even though the folder then cannot go. A link has
+        // none of its own: clearing them would change the file it points to, outside the folder.
         for (const QString &name : std::as_const(files))
             WriteAttributes(base + name, Attr::Normal);
     } else {
-        for (const QString &name : std::as_const(files)) {
-            if (const int e = RemoveFileNative(base + name)) {
-                WriteAttributes(base + name, Attr::Normal);
-                ip.setErrorFromErrno(e);
-                return false;
+        for (const QStringList *list : {&files, &links}) {
+            for (const QString &name : *list) {
+                if (const int e = RemoveFileNative(base + name)) {
+                    if (list == &files)
+                        WriteAttributes(base + name, Attr::Normal);
+                    ip.setErrorFromErrno(e);
+                    return false;
+                }
             }
         }
     }

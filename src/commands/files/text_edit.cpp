@@ -98,6 +98,12 @@ QString EditText(const QString &source, const QString &options)
             if (!parts || value.isEmpty())
                 break;
             const qint64 n = roundedNumber(value);
+            if (separator.isEmpty()) {
+                // Position mode has no separator to cut at: every part is empty. Walking n parts
+                // of nothing would only spin.
+                result.clear();
+                break;
+            }
             QString rest = source;
             bool missing = false;
             for (qint64 i = 1; i < n; ++i) {

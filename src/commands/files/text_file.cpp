@@ -357,13 +357,18 @@ void ExecLeseAusDatei(Interpreter &ip, Exec &exec)
                 TextBytes file(std::move(bytes));
                 const QByteArray &d = file.bytes();
                 const QString upperPattern = UpperText(pattern);
-                const bool usePattern = !pattern.isEmpty() && patternValid(upperPattern);
+                const bool usePattern = !pattern.isEmpty();
+                // A pattern that cannot be read fails at the first line it meets: the reading
+                // ends there with an empty result, and nothing is reported.
+                const bool badPattern = usePattern && !patternValid(upperPattern);
                 qsizetype count = 0, pos = file.textStart();
                 Line line;
                 bool found = false;
                 while (count < kMaxLines && nextLine(d, pos, line)) {
                     ++count;
                     pos = line.next;
+                    if (badPattern)
+                        break;
                     const QByteArrayView view = QByteArrayView(d).sliced(line.begin, line.end - line.begin);
                     if (count == lineNumber) {
                         result = file.decode(view);

@@ -166,3 +166,32 @@ TEST(Verzeichnis, EmptyNameAndFailures)
     r.host.queueAnswer(Answer::Ignore);
     EXPECT_FALSE(RemoveFolder(r.ip, QStringLiteral("C:\\"), true));
 }
+
+TEST(DateiAendernUndVerzeichnis, LinksLeaveTheirTargetsAlone)
+{
+    // A link has no attributes of its own: renaming it, or failing to remove the folder that
+    // holds it, must not clear the read-only bit of the file it points to.
+    Tree t;
+    t.write(QStringLiteral("draussen/fest.txt"), "fest");
+    const QString target = t.path(QStringLiteral("draussen/fest.txt"));
+    ASSERT_EQ(WriteAttributes(target, Attr::ReadOnly | Attr::Archive), 0);
+    t.write(QStringLiteral("ordner/datei.txt"), "x");
+    ASSERT_TRUE(QFile::link(target, t.path(QStringLiteral("ordner/verweis.txt"))));
+    ASSERT_TRUE(QFile::link(target, t.path(QStringLiteral("alt.lnk"))));
+
+    FileRun r;
+    change(r, t.path(QStringLiteral("alt.lnk")) + QStringLiteral("|N'neu.lnk'"));
+    EXPECT_TRUE(QFileInfo(t.path(QStringLiteral("neu.lnk"))).isSymLink());
+    EXPECT_FALSE(QFileInfo(t.path(QStringLiteral("alt.lnk"))).isSymLink());
+
+    r.host.queueAnswer(Answer::Ignore);
+    ASSERT_TRUE(r.run({QStringLiteral("11\t") + t.path(QStringLiteral("ordner")) + QStringLiteral("|L")}));
+    EXPECT_EQ(r.host.shown.size(), 1);
+    EXPECT_EQ(attributes(t, "draussen/fest.txt"), Attr::ReadOnly | Attr::Archive);
+
+    // With its content the folder goes, the link with it, and the target stays as it was.
+    ASSERT_TRUE(r.run({QStringLiteral("11\t") + t.path(QStringLiteral("ordner")) + QStringLiteral("|I")}));
+    EXPECT_FALSE(t.exists(QStringLiteral("ordner")));
+    EXPECT_EQ(t.read(QStringLiteral("draussen/fest.txt")), QByteArray("fest"));
+    EXPECT_EQ(attributes(t, "draussen/fest.txt"), Attr::ReadOnly | Attr::Archive);
+}

@@ -43,6 +43,9 @@ TEST(Bearbeite, Table)
         {"einsXzwei", "T'x'R", "zwei"},
         {"kein", "T';'L", "kein"},
         {"kein", "T';'R", ""},
+        // Parts in position mode have no separator: always empty, however many are asked for.
+        {"abcdef", "P'2'U N'2'", ""},
+        {"abcdef", "P'2'U N'1000000000000'", ""},
         // No option leaves the text.
         {" blanks stay ", "", " blanks stay "},
     };

@@ -120,6 +120,9 @@ TEST(LeseAusDatei, LinesPatternsAndBytes)
     EXPECT_EQ(read(r, f, QStringLiteral("O'1'L'5'")), QStringLiteral("Zeile"));
     EXPECT_FALSE(r.ip.FileEnd);
     EXPECT_EQ(read(r, f, QStringLiteral("O'11'L'2'")), QStringLiteral("\r\n"));
+    // A pattern that cannot be read ends the reading at once: no line, not even line Z.
+    EXPECT_EQ(read(r, f, QStringLiteral("Z'2'T'[abc'"), &result), QString());
+    EXPECT_EQ(result, 0);
     // Longer than the rest: cut to the rest.
     EXPECT_EQ(read(r, f, QStringLiteral("O'42'L'100'"), &result), QStringLiteral("eine"));
     EXPECT_EQ(result, 0);
