@@ -8,6 +8,7 @@
 #include "script/params.h"
 #include "script/paths.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
@@ -136,6 +137,157 @@ qint64 wholeNumber(const QString &value)
     if (!std::isfinite(v))
         return 0;
     return qint64(std::llround(qBound(-9e15, v, 9e15)));
+}
+
+// A file's lines, read in blocks: finding one line holds no more of the file than that line.
+// CR LF, LF and CR end lines.
+class LineReader {
+public:
+    explicit LineReader(const QString &native) : m_file(native) {}
+    bool open() { return m_file.open(QIODevice::ReadOnly); }
+
+    // The next line without its end; false at the end of the file.
+    bool next(QByteArray &line)
+    {
+        for (;;) {
+            const qsizetype n = m_buf.size();
+            const char *d = m_buf.constData();
+            qsizetype i = m_scan;
+            while (i < n && d[i] != '\n' && d[i] != '\r')
+                ++i;
+            // A CR that ends the block may be the first half of CR LF: look at the next block first.
+            if (i < n && !(d[i] == '\r' && i + 1 == n && !m_eof)) {
+                line = m_buf.mid(m_pos, i - m_pos);
+                m_pos = m_scan = (d[i] == '\r' && i + 1 < n && d[i + 1] == '\n') ? i + 2 : i + 1;
+                return true;
+            }
+            m_scan = i;
+            if (fill())
+                continue;
+            if (m_scan < m_buf.size())
+                continue; // the CR at the very end, now known to stand alone
+            if (m_pos < m_buf.size()) {
+                line = m_buf.mid(m_pos);
+                m_pos = m_scan = m_buf.size();
+                return true;
+            }
+            return false;
+        }
+    }
+
+    // Whether every byte has been taken.
+    bool atEnd() { return m_pos >= m_buf.size() && !fill(); }
+
+private:
+    bool fill()
+    {
+        if (m_eof)
+            return false;
+        if (m_pos > 0) {
+            m_buf.remove(0, m_pos);
+            m_scan -= m_pos;
+            m_pos = 0;
+        }
+        const QByteArray block = m_file.read(1 << 16);
+        if (block.isEmpty()) {
+            m_eof = true; // a read error ends the reading like the end of the file
+            return false;
+        }
+        m_buf += block;
+        return true;
+    }
+
+    QFile m_file;
+    QByteArray m_buf;
+    qsizetype m_pos = 0;  // start of the next line
+    qsizetype m_scan = 0; // bytes before this hold no line end
+    bool m_eof = false;
+};
+
+// Whether the whole file is valid UTF-8, checked block by block.
+bool fileIsUtf8(const QString &native)
+{
+    QFile file(native);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray carry;
+    for (;;) {
+        const QByteArray block = file.read(1 << 16);
+        if (block.isEmpty())
+            return IsValidUtf8(carry);
+        const QByteArray data = carry + block;
+        // A character cut by the block's end goes on in the next block.
+        qsizetype cut = data.size();
+        for (qsizetype k = 1; k <= 3 && k <= data.size(); ++k) {
+            const uchar c = uchar(data[data.size() - k]);
+            if ((c & 0xC0) == 0x80)
+                continue;
+            if (c >= 0xC0)
+                cut = data.size() - k;
+            break;
+        }
+        if (!IsValidUtf8(QByteArrayView(data).first(cut)))
+            return false;
+        carry = data.mid(cut);
+    }
+}
+
+bool isAscii(QByteArrayView bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; });
+}
+
+// "Lese aus Datei" by line number or pattern: the first line that is line Z or matches the
+// pattern, or empty. atEnd tells whether the reading went up to the end of the file.
+QString readLine(const QString &native, qint64 lineNumber, const QString &pattern, bool &atEnd)
+{
+    // Devices and pipes have no end to read up to.
+    if (!QFileInfo(native).isFile())
+        return {};
+    LineReader reader(native);
+    if (!reader.open())
+        return {};
+    // The character set needs the whole file; it is looked at only when a line is not ASCII.
+    int utf8 = -1;
+    const auto isUtf8 = [&]() {
+        if (utf8 < 0)
+            utf8 = fileIsUtf8(native) ? 1 : 0;
+        return utf8 == 1;
+    };
+    const auto decode = [&](const QByteArray &line) {
+        if (isAscii(line))
+            return QString::fromLatin1(line);
+        return isUtf8() ? QString::fromUtf8(line) : FromAnsi(line);
+    };
+    const QString upperPattern = UpperText(pattern);
+    const bool usePattern = !pattern.isEmpty();
+    // A pattern that cannot be read fails at the first line it meets: the reading ends there
+    // with an empty result, and nothing is reported.
+    const bool badPattern = usePattern && !patternValid(upperPattern);
+    QString result;
+    QByteArray line;
+    qint64 count = 0;
+    while (count < kMaxLines && reader.next(line)) {
+        ++count;
+        if (badPattern)
+            break;
+        // A byte-order mark stays out of the first line's text.
+        if (count == 1 && line.startsWith("\xEF\xBB\xBF") && isUtf8())
+            line.remove(0, 3);
+        if (count == lineNumber) {
+            result = decode(line);
+            break;
+        }
+        if (usePattern) {
+            const QString text = decode(line);
+            if (lineMatches(text, upperPattern)) {
+                result = text;
+                break;
+            }
+        }
+    }
+    atEnd = reader.atEnd();
+    return result;
 }
 
 enum class Mode { New, Append, Before, After, Instead, Patch };
@@ -340,6 +492,13 @@ void ExecLeseAusDatei(Interpreter &ip, Exec &exec)
         }
         if (offset > 0 && length > 0) {
             // Bytes through 1252: one byte is one character whatever the file's character set.
+            // The count is cut to the rest of the file before anything is read, so that a
+            // count far beyond the file asks for no more memory than the file holds.
+            const qint64 known = info.size();
+            if (offset <= known)
+                length = qMin(length, known - offset + 1);
+            else
+                length = 0;
             QByteArray bytes;
             qint64 size = 0;
             const int e = ReadAtOffset(native, offset - 1, length, bytes, &size);
@@ -352,41 +511,7 @@ void ExecLeseAusDatei(Interpreter &ip, Exec &exec)
                 ip.FileEnd = offset - 1 + bytes.size() >= size;
             }
         } else {
-            QByteArray bytes;
-            if (ReadWholeFile(native, bytes) == 0) {
-                TextBytes file(std::move(bytes));
-                const QByteArray &d = file.bytes();
-                const QString upperPattern = UpperText(pattern);
-                const bool usePattern = !pattern.isEmpty();
-                // A pattern that cannot be read fails at the first line it meets: the reading
-                // ends there with an empty result, and nothing is reported.
-                const bool badPattern = usePattern && !patternValid(upperPattern);
-                qsizetype count = 0, pos = file.textStart();
-                Line line;
-                bool found = false;
-                while (count < kMaxLines && nextLine(d, pos, line)) {
-                    ++count;
-                    pos = line.next;
-                    if (badPattern)
-                        break;
-                    const QByteArrayView view = QByteArrayView(d).sliced(line.begin, line.end - line.begin);
-                    if (count == lineNumber) {
-                        result = file.decode(view);
-                        found = true;
-                        break;
-                    }
-                    if (usePattern) {
-                        const QString text = file.decode(view);
-                        if (lineMatches(text, upperPattern)) {
-                            result = text;
-                            found = true;
-                            break;
-                        }
-                    }
-                }
-                Q_UNUSED(found);
-                ip.FileEnd = pos >= d.size();
-            }
+            result = readLine(native, lineNumber, pattern, ip.FileEnd);
         }
     }
     ip.SetVariable(variable, result);

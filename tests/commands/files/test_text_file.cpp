@@ -149,6 +149,35 @@ TEST(LeseAusDatei, BytePositionsCountBytesThroughAnsi)
     EXPECT_EQ(t.read(QStringLiteral("u.txt")), QByteArray("\xC3\xA4\xE9"));
 }
 
+TEST(LeseAusDatei, BlockEdgesHugeCountsAndDevices)
+{
+    Tree t;
+    FileRun r;
+    // A CR LF and a UTF-8 character each cut by the reader's 64 KiB blocks.
+    const QByteArray longLine(65535, 'x');
+    t.write(QStringLiteral("crlf.txt"), longLine + "\r\nzwei\r\n");
+    EXPECT_EQ(read(r, t.path(QStringLiteral("crlf.txt")), QStringLiteral("Z'2'")), QStringLiteral("zwei"));
+    EXPECT_TRUE(r.ip.FileEnd);
+    t.write(QStringLiteral("utf8.txt"), longLine + "\xC3\xA4\nzwei");
+    EXPECT_EQ(read(r, t.path(QStringLiteral("utf8.txt")), QStringLiteral("Z'1'")), QString::fromLatin1(longLine) + u'ä');
+    EXPECT_FALSE(r.ip.FileEnd);
+    EXPECT_EQ(read(r, t.path(QStringLiteral("utf8.txt")), QStringLiteral("T'*Ä'")), QString::fromLatin1(longLine) + u'ä');
+    // A byte that is not UTF-8 far behind the line read still decides the character set.
+    t.write(QStringLiteral("ansi.txt"), "M\xC3\xBCller\n" + QByteArray(200000, 'y') + "\n\xFC\n");
+    EXPECT_EQ(read(r, t.path(QStringLiteral("ansi.txt")), QStringLiteral("Z'1'")), QStringLiteral("MÃ¼ller"));
+
+    // A count far beyond the file reads the rest of it and asks for no more.
+    int result = -1;
+    EXPECT_EQ(read(r, t.path(QStringLiteral("crlf.txt")), QStringLiteral("O'65536'L'999999999999'"), &result),
+              QStringLiteral("\r\nzwei\r\n"));
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(r.ip.FileEnd);
+
+    // A device never ends: nothing is read from it, and nothing is reported.
+    EXPECT_EQ(read(r, QStringLiteral("/dev/zero"), QStringLiteral("Z'1'"), &result), QString());
+    EXPECT_EQ(result, 0);
+}
+
 TEST(LeseAusDatei, ErrorsReachTheUserThroughTheRunLoop)
 {
     Tree t;
