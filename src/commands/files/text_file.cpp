@@ -3,6 +3,7 @@
 #include "file_commands.h"
 
 #include "interpreter/expression.h"
+#include "platform/device_files.h"
 #include "platform/file_ops.h"
 #include "script/encoding.h"
 #include "script/params.h"
@@ -442,6 +443,10 @@ void ExecSchreibeInDatei(Interpreter &ip, Exec &exec)
     int error = 0;
     if (native.isEmpty()) {
         error = ENOENT;
+    } else if (IsDeviceOrPipe(native)) {
+        // A device or pipe has no lines to edit and must never be replaced by a file: every
+        // mode writes the text as a line to it, a patch its bytes.
+        error = WriteToDevice(native, mode == Mode::Patch ? ToAnsi(text) : text.toUtf8() + kNewLineEnd);
     } else if (mode == Mode::New || !QFileInfo::exists(native)) {
         error = writeNew(native, text);
     } else if (mode == Mode::Append) {

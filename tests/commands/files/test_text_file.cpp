@@ -2,7 +2,9 @@
 // positions, the end-of-file flag, long files, and failures that leave the old file intact.
 #include "files_test_util.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace velmo;
 using namespace velmo::test;
@@ -291,4 +293,28 @@ TEST(SchreibeInDatei, AppendToALongFileKeepsItsLineEnds)
     EXPECT_EQ(write(r, t.path(QStringLiteral("lf.txt")), QStringLiteral("neu"), QStringLiteral("A")), 0);
     EXPECT_EQ(write(r, t.path(QStringLiteral("lf.txt")), QStringLiteral("ä"), QStringLiteral("A")), 0);
     EXPECT_EQ(t.read(QStringLiteral("lf.txt")), before + "\nneu\n\xC3\xA4\n");
+}
+
+TEST(SchreibeInDatei, PipesAndDevicesAreWrittenToNeverReplaced)
+{
+    Tree t;
+    const QByteArray fifo = QFile::encodeName(t.path(QStringLiteral("rohr")));
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    FileRun r;
+    // Without a reader the write fails at once instead of blocking the run.
+    EXPECT_NE(write(r, t.path(QStringLiteral("rohr")), QStringLiteral("x"), QStringLiteral("A")), 0);
+
+    const int reader = ::open(fifo.constData(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    for (const char *options : {"L", "A", "R Z'1'"})
+        EXPECT_EQ(write(r, t.path(QStringLiteral("rohr")), QString::fromUtf8(options), QString::fromUtf8(options)), 0);
+    EXPECT_EQ(write(r, t.path(QStringLiteral("rohr")), QStringLiteral("ä"), QStringLiteral("P O'3'")), 0);
+    char buffer[64] = {};
+    const ssize_t n = ::read(reader, buffer, sizeof buffer);
+    ::close(reader);
+    EXPECT_EQ(QByteArray(buffer, int(qMax<ssize_t>(n, 0))), QByteArray("L\r\nA\r\nR Z'1'\r\n\xE4"));
+    struct stat st;
+    ASSERT_EQ(::stat(fifo.constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the pipe was not replaced by a file";
+    EXPECT_EQ(t.names(), QStringList{QStringLiteral("rohr")});
 }
