@@ -77,6 +77,14 @@ private:
     int m_utf8 = -1;
 };
 
+// A text that holds line breaks of its own ("¶" gives CR LF) gets the file's line ends.
+QByteArray withLineEnds(QByteArray encoded, const QByteArray &eol)
+{
+    if (eol != kNewLineEnd)
+        encoded.replace(kNewLineEnd, eol);
+    return encoded;
+}
+
 // One line: its text runs from begin to end, its line end (if any) to next.
 struct Line {
     qsizetype begin = 0;
@@ -329,7 +337,7 @@ int editLines(const QString &native, const QString &text, Mode mode, qint64 line
         return 0; // no target line: the file stays as it is
 
     const QByteArray eol = file.lineEnd();
-    const QByteArray encoded = file.encode(text);
+    const QByteArray encoded = withLineEnds(file.encode(text), eol);
     ReplacingWriter out(native);
     if (const int e = out.open())
         return e;
@@ -401,7 +409,7 @@ int appendLine(const QString &native, const QString &text)
     QByteArray add;
     if (!last.isEmpty() && last != "\n" && last != "\r")
         add += eol; // the text becomes a line of its own
-    add += (ascii ? text.toLatin1() : file.encode(text)) + eol;
+    add += withLineEnds(ascii ? text.toLatin1() : file.encode(text), eol) + eol;
     return AppendToFile(native, add);
 }
 

@@ -58,6 +58,9 @@ TEST(SchreibeInDatei, LineEditingTable)
         {"H Z'2'", "neu", "a\nb", "a\nb\nneu\n"},
         {"A", "neu", "a\nb", "a\nb\nneu\n"},
         {"A", "neu", "a\r\n", "a\r\nneu\r\n"},
+        // Line breaks inside the text take the file's line ends too.
+        {"A", "x\r\ny", "a\n", "a\nx\ny\n"},
+        {"V Z'1'", "x\r\ny", "a\rb\r", "x\ry\ra\rb\r"},
         // The last mode letter wins; P without position does nothing.
         {"L A", "neu", kFour, kFour + "neu\r\n"},
         {"P", "XY", "0123456789AB", "0123456789AB"},
