@@ -4,6 +4,7 @@
 #include "script/encoding.h"
 #include "script/executable.h"
 #include "script/params.h"
+#include "platform/registry_store.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -194,6 +195,9 @@ QStringList UnpackResources(const QString &file, qint64 dataStart, const QString
 
 void DetachScriptExtension()
 {
+    // The registration's extension key loses its file type, as the association writes it.
+    RegistryStore().setValue(RegistryRootKey::ClassesRoot, QStringLiteral(".VLM"),
+                             RegistryValue{QString(), RegType::String, RegistryStringData(QString())});
     QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
     if (config.isEmpty() || !QDir::isAbsolutePath(config))
         config = QDir::homePath() + QStringLiteral("/.config");

@@ -34,7 +34,8 @@ QString TempFolder();
 QStringList UnpackResources(const QString &file, qint64 dataStart, const QStringList &resourceFiles,
                             const QString &tempFolder);
 
-// Removes the user's default program for script files (the /V switch).
+// Detaches script files from their file type (the /V switch): the extension key's default value
+// becomes empty and the user's default program for them is removed.
 void DetachScriptExtension();
 
 class Runtime : public QObject {

@@ -45,10 +45,8 @@ bool copyInto(QIODevice &out, QFile &in)
 bool WriteAppendedPart(QIODevice &out, const Script &script, quint32 baseLength, const SearchContext &search)
 {
     const ScriptHeader &h = script.header;
+    // No format line: the reader knows an appended script is in the current form.
     QByteArray text = lineBytes(QStringLiteral("^") + h.Title) + "\r\n";
-    // Without a format line the reader would take the lines for the oldest format and turn
-    // every "~" into a line break and add "R" to every "Drucke" line.
-    text += QByteArray("\xB0") + QByteArray::number(kFormatVersion, 'f', 1) + "\r\n";
     for (const ScriptLine &l : script.lines()) {
         if (l.Code == 0 || l.Code == 1 || (l.Flags & LineFlag::CommentedOut))
             continue;

@@ -174,14 +174,15 @@ void UnscrambleLine(QByteArray &text)
 }
 
 qint64 ParseScriptBytes(Script &script, QByteArrayView bytes, bool append, const LoadOptions &options,
-                        const QString &resolvedPath, bool *passwordRejected)
+                        const QString &resolvedPath, bool *passwordRejected, bool appendedToProgram)
 {
     if (passwordRejected)
         *passwordRejected = false;
-    double formatVersion = 0;
+    double formatVersion = appendedToProgram ? kFormatVersion : 0;
     const int linesBefore = script.LineCount();
     int index = append ? linesBefore : 0;
     int linesRead = 0;
+    bool commandLineSeen = false; // only the first "$" line counts, even an empty one
     qint64 pos = 0;
     const qint64 size = bytes.size();
     // A byte-order mark left by a text editor is not part of the first line.
@@ -239,8 +240,9 @@ qint64 ParseScriptBytes(Script &script, QByteArrayView bytes, bool append, const
             continue;
         }
         case u'$':
-            if (!append && h.CommandLine.isEmpty())
+            if (!append && !commandLineSeen)
                 h.CommandLine = text.mid(1);
+            commandLineSeen = true;
             continue;
         case u'=':
             if (!append)
@@ -334,7 +336,8 @@ bool LoadScript(Script &script, const QString &path, int &start, const LoadOptio
         script.header.Title = fullPath;
     }
     bool rejected = false;
-    const qint64 consumed = ParseScriptBytes(script, bytes, append, options, fullPath, &rejected);
+    // Only a script inside a built executable starts past the first byte.
+    const qint64 consumed = ParseScriptBytes(script, bytes, append, options, fullPath, &rejected, offset > 0);
     if (options.stopPosition)
         *options.stopPosition = offset + consumed;
     return !rejected;

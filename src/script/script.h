@@ -94,9 +94,10 @@ struct LoadOptions {
 // start < 0: append the file's command lines (the caller keeps its own header).
 bool LoadScript(Script &script, const QString &path, int &start, const LoadOptions &options);
 // Parses script bytes already in memory; used by LoadScript and for scripts inside executables.
-// Returns the number of bytes consumed.
+// Returns the number of bytes consumed. The script appended to an executable carries no format
+// line but is always written in the current form (appendedToProgram), so no upgrade applies.
 qint64 ParseScriptBytes(Script &script, QByteArrayView bytes, bool append, const LoadOptions &options,
-                        const QString &resolvedPath, bool *passwordRejected);
+                        const QString &resolvedPath, bool *passwordRejected, bool appendedToProgram = false);
 
 // Writes the script to header.FileName, replacing the file only once the new one is complete.
 bool SaveScript(const Script &script, Host *host);

@@ -1,6 +1,8 @@
 // VelmoStub: starts VelmoRun on the script appended to its own file. Links no widgets, so its
-// three messages go to the terminal.
+// three messages go to the terminal. The runtime is the one registered for script files (registry
+// store, then the desktop's default application), else the one found along the search path.
 #include "platform/host.h"
+#include "platform/registry_store.h"
 #include "script/executable.h"
 #include "script/paths.h"
 
@@ -110,6 +112,23 @@ QString registeredRuntime()
     return {};
 }
 
+// The runtime written by the file-type registration into the registry store:
+// "\"<runtime>\" \"%1\"" as the open command of the script file type.
+QString registryRuntime()
+{
+    RegistryStore store;
+    const auto value = store.value(RegistryRootKey::ClassesRoot, QStringLiteral("Velmo-Skript\\Shell\\Open\\Command"),
+                                   QString());
+    if (!value)
+        return {};
+    QString command = RegistryStringText(value->data);
+    if (command.isEmpty())
+        return {};
+    command.remove(u'"');
+    command.chop(3); // the blank and "%1"
+    return NativePath(command.trimmed());
+}
+
 int fail(const QString &text, const QString &title)
 {
     ConsoleHost().messageBox(text, title, Buttons::Ok, Icon::Error);
@@ -134,7 +153,9 @@ int main(int argc, char **argv)
     if (!offset)
         return fail(QStringLiteral("Kein Skript enthalten!"), QStringLiteral("Fehler"));
 
-    QString runtime = registeredRuntime();
+    QString runtime = registryRuntime();
+    if (runtime.isEmpty())
+        runtime = registeredRuntime();
     if (runtime.isEmpty()) {
         SearchContext search;
         search.programDir = QFileInfo(own).absolutePath();

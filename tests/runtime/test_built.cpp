@@ -49,7 +49,7 @@ TEST(BuiltExecutable, AppendedPartLayoutAndReadBack)
     ASSERT_TRUE(AppendScriptToCopy(dir.filePath("base"), dir.filePath("out.exe"), s, search, &error))
         << error.toStdString();
 
-    const QByteArray expected = QByteArray("BASE!") + "^Titel\r\n\xB0" "1.2\r\n" + scrambled("22\ta=~1")
+    const QByteArray expected = QByteArray("BASE!") + "^Titel\r\n" + scrambled("22\ta=~1")
                                 + scrambled("36\tText|") + scrambled(":daten.txt") + scrambled(":fehlt.dat")
                                 + ":b\r\n" "\r\n" + le32(5) + "hallo" + le32(0) + le32(3) + QByteArray("\0\r\n", 3)
                                 + le32(5) + "VLM";
@@ -71,6 +71,18 @@ TEST(BuiltExecutable, AppendedPartLayoutAndReadBack)
     EXPECT_EQ(back.line(1).Code, 36);
     EXPECT_EQ(back.line(1).Params, QStringLiteral("Text|"));
     EXPECT_EQ(back.line(1).Flags, 0);
+}
+
+TEST(BuiltExecutable, ScriptOfOnlyCommentsLeavesTitleAndEndLine)
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath("base"), "BASE");
+    Script s;
+    s.header.Title = QStringLiteral("Leer");
+    s.appendLine({1, QStringLiteral("nur ein Kommentar"), 0});
+    s.appendLine({3, QStringLiteral("auskommentiert|I1"), LineFlag::CommentedOut});
+    ASSERT_TRUE(AppendScriptToCopy(dir.filePath("base"), dir.filePath("out"), s, SearchContext()));
+    EXPECT_EQ(readFile(dir.filePath("out")), QByteArray("BASE^Leer\r\n\r\n") + le32(4) + "VLM");
 }
 
 TEST(BuiltExecutable, TrailerCases)

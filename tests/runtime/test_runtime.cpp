@@ -1,5 +1,6 @@
 // VelmoRun's command line: the parser in-process, and whole runs of script files as processes.
 #include "process_util.h"
+#include "platform/registry_store.h"
 #include "runtime/runtime.h"
 
 #include <gtest/gtest.h>
@@ -144,12 +145,19 @@ TEST_F(VelmoRunProcess, VersionSwitchShowsBoxAndDetachesScriptFiles)
     const QString list = box.path("config") + "/mimeapps.list";
     writeFile(list, "[Default Applications]\ntext/plain=edit.desktop\napplication/x-velmo-script=velmo-run.desktop\n"
                     "[Added Associations]\napplication/x-velmo-script=velmo-run.desktop;\n");
+    RegistryStore store(box.path("data") + QStringLiteral("/velmo/registry.sqlite"));
+    ASSERT_TRUE(store.setValue(RegistryRootKey::ClassesRoot, QStringLiteral(".VLM"),
+                               {QString(), RegType::String, RegistryStringData(QStringLiteral("Velmo-Skript"))}));
     const ProcessResult r = box.run(binPath("VelmoRun"), {"/V", "cmdline", "x"});
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_TRUE(r.err.contains("Velmo 2.0, Version vom 26.8.2004")) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains(jumpMessage("x")));
     EXPECT_EQ(readFile(list), QByteArray("[Default Applications]\ntext/plain=edit.desktop\n"
                                          "[Added Associations]\napplication/x-velmo-script=velmo-run.desktop;\n"));
+    // The extension key keeps no file type.
+    const auto type = store.value(RegistryRootKey::ClassesRoot, QStringLiteral(".vlm"), QString());
+    ASSERT_TRUE(type.has_value());
+    EXPECT_EQ(RegistryStringText(type->data), QString());
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // VelmoStub as a process: its messages, finding the runtime through the registration and
 // through its own folder, and the arguments it hands on.
 #include "process_util.h"
+#include "platform/registry_store.h"
 #include "script/executable.h"
 
 #include <QElapsedTimer>
@@ -32,6 +33,23 @@ protected:
         const QString target = box.path("app") + u'/' + name;
         EXPECT_TRUE(AppendScriptToCopy(binPath("VelmoStub"), target, s, SearchContext()));
         return target;
+    }
+
+    // A stand-in runtime that writes down its arguments into path + ".out".
+    static void writeFakeRuntime(const QString &path)
+    {
+        writeFile(path, "#!/bin/sh\nPATH=/usr/bin:/bin\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.out.tmp\"\n"
+                        "mv \"$0.out.tmp\" \"$0.out\"\n");
+        QFile(path).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+
+    // The open command of the script file type, as the file-type registration writes it.
+    void registerInStore(const QString &runtime)
+    {
+        RegistryStore store(box.path("data") + QStringLiteral("/velmo/registry.sqlite"));
+        ASSERT_TRUE(store.setValue(RegistryRootKey::ClassesRoot, QStringLiteral("Velmo-Skript\\Shell\\Open\\Command"),
+                                   {QString(), RegType::String,
+                                    RegistryStringData(u'"' + runtime + QStringLiteral("\" \"%1\""))}));
     }
 
     // Polls a file that a detached process writes.
@@ -70,9 +88,7 @@ TEST_F(StubProcess, RegisteredRuntimeGetsOwnFilePositionAndArguments)
     // A stand-in runtime that writes down its arguments, in a folder with a blank.
     QDir(box.dir.path()).mkpath(QStringLiteral("mein rt"));
     const QString fake = box.path("mein rt") + "/fake run";
-    writeFile(fake, "#!/bin/sh\nPATH=/usr/bin:/bin\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.out.tmp\"\n"
-                    "mv \"$0.out.tmp\" \"$0.out\"\n");
-    QFile(fake).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    writeFakeRuntime(fake);
     QDir(box.path("data")).mkpath(QStringLiteral("applications"));
     writeFile(box.path("data") + "/applications/velmo-run.desktop",
               "[Desktop Entry]\nType=Application\nName=VelmoRun\nExec=\"" + fake.toUtf8() + "\" %f\n");
@@ -86,6 +102,30 @@ TEST_F(StubProcess, RegisteredRuntimeGetsOwnFilePositionAndArguments)
     const qint64 base = QFileInfo(binPath("VelmoStub")).size();
     const QByteArray expected = exe.toUtf8() + "\n/O" + QByteArray::number(base + 1) + "\na b\n/Gx\nc\n";
     EXPECT_EQ(waitForFile(fake + ".out", "\nc\n"), expected);
+}
+
+TEST_F(StubProcess, RegistryEntryOfTheFileTypeComesFirst)
+{
+    QDir(box.dir.path()).mkpath(QStringLiteral("mein rt"));
+    const QString fake = box.path("mein rt") + "/fake run";
+    writeFakeRuntime(fake);
+    // Both a desktop default and a runtime next to the executable are passed over.
+    writeFile(box.path("config") + "/mimeapps.list",
+              "[Default Applications]\napplication/x-velmo-script=fehlt.desktop;\n");
+    QFile::copy(binPath("VelmoRun"), box.path("app") + "/VelmoRun");
+    registerInStore(fake);
+
+    const QString exe = smallExe("klein.exe", {"6\tx"});
+    const ProcessResult r = box.run(exe, {"p"});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const qint64 base = QFileInfo(binPath("VelmoStub")).size();
+    EXPECT_EQ(waitForFile(fake + ".out", "\np\n"), exe.toUtf8() + "\n/O" + QByteArray::number(base + 1) + "\np\n");
+
+    // A registered runtime that is gone is reported, not replaced by another one.
+    registerInStore(box.path("weg") + "/VelmoRun");
+    const ProcessResult gone = box.run(exe, {});
+    EXPECT_EQ(gone.exitCode, 1);
+    EXPECT_TRUE(gone.err.contains("[Fehler] Laufzeit-Modul nicht gefunden!")) << gone.err.toStdString();
 }
 
 TEST_F(StubProcess, RuntimeInTheProgramFolderRunsTheScript)

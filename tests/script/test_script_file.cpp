@@ -121,6 +121,12 @@ TEST_F(ScriptFile, ReadsEveryHeaderLineAndCommandLines)
     // The terminator line is always there.
     EXPECT_EQ(l.script.line(4).Code, 0);
     EXPECT_TRUE(l.script.line(4).Params.isEmpty());
+
+    // Only the first "$" line counts, also when it is empty.
+    writeFile(path(), fileOf({"^T", "$", "$zweite", scrambled("3\tx|I1")}));
+    load(l, path());
+    ASSERT_TRUE(l.ok);
+    EXPECT_EQ(l.script.header.CommandLine, QString());
 }
 
 TEST_F(ScriptFile, UpgradesFollowTheFormatVersion)
