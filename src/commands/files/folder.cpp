@@ -88,6 +88,9 @@ bool RemoveFolder(Interpreter &ip, const QString &folder, bool withContent)
         ip.setError(76);
         return false;
     }
+    // Absolute from here on: leaving the folder changes the current folder, and with it what a
+    // relative name would mean.
+    native = QDir::cleanPath(QDir::current().absoluteFilePath(native));
     // The root cannot go; its content is never wiped on the way to finding that out.
     if (native == u"/") {
         ip.setError(75);

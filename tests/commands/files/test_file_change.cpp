@@ -144,6 +144,14 @@ TEST(Verzeichnis, CreateNestedAndRemove)
     EXPECT_FALSE(t.exists(QStringLiteral("a")));
     EXPECT_EQ(t.read(QStringLiteral("draussen/bleibt.txt")), QByteArray("bleibt"));
     EXPECT_EQ(QDir::currentPath(), t.path()) << "the current folder was left";
+
+    // Also when the folder is named relative to the current folder.
+    t.write(QStringLiteral("rel/innen/x"), "x");
+    QDir::setCurrent(t.path(QStringLiteral("rel/innen")));
+    ASSERT_TRUE(r.run({QStringLiteral("11\t../../rel|I")})) << r.boxes().join(u'|').toStdString();
+    EXPECT_FALSE(t.exists(QStringLiteral("rel")));
+    EXPECT_EQ(QDir::currentPath(), t.path());
+    EXPECT_EQ(r.host.shown.size(), 1);
 }
 
 TEST(Verzeichnis, EmptyNameAndFailures)
