@@ -5,6 +5,7 @@
 #include "script/executable.h"
 #include "script/params.h"
 #include "platform/registry_store.h"
+#include "platform/system_error.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -302,13 +303,20 @@ int Runtime::start(const QStringList &args)
     TempFiles.clear();
 
     const QString own = ownFile();
-    if (const auto offset = ReadTrailer(own)) {
+    bool marked = false;
+    if (const auto offset = ReadTrailer(own, &marked)) {
         if (!load(own, int(*offset) + 1))
             return 1;
         if (in.script.LineCount() == 0)
             return 0;
         in.script.header.CommandLine = JoinArguments(args);
         return run(0);
+    }
+    if (marked) {
+        // A built executable whose trailer points nowhere: its script cannot be read, and
+        // whatever stands at that offset is never run as commands.
+        in.messageBox(ErrorText(5), QStringLiteral("Fehler beim Laden!"), Buttons::Ok, Icon::Error);
+        return 1;
     }
 
     const RunArguments a = ParseRunArguments(args, QDir::currentPath());

@@ -103,8 +103,10 @@ bool AppendScriptToCopy(const QString &baseProgram, const QString &target, const
     return true;
 }
 
-std::optional<quint32> ReadTrailer(const QString &path)
+std::optional<quint32> ReadTrailer(const QString &path, bool *marked)
 {
+    if (marked)
+        *marked = false;
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return std::nullopt;
@@ -114,6 +116,8 @@ std::optional<quint32> ReadTrailer(const QString &path)
     const QByteArray t = f.read(kTrailerSize);
     if (t.size() != kTrailerSize || t.mid(4).compare("VLM", Qt::CaseInsensitive) != 0)
         return std::nullopt;
+    if (marked)
+        *marked = true;
     const quint32 offset = qFromLittleEndian<quint32>(t.constData());
     if (qint64(offset) >= size - kTrailerSize)
         return std::nullopt;

@@ -22,7 +22,8 @@ bool AppendScriptToCopy(const QString &baseProgram, const QString &target, const
                         const SearchContext &search, QString *errorText = nullptr);
 
 // Offset of the appended script, or nothing when the file carries none. An offset that does
-// not leave room before the trailer, or does not point at the title line, counts as none.
-std::optional<quint32> ReadTrailer(const QString &path);
+// not leave room before the trailer, or does not point at the title line, counts as none;
+// marked then tells whether the file still ends in the "VLM" letters (a damaged executable).
+std::optional<quint32> ReadTrailer(const QString &path, bool *marked = nullptr);
 
 } // namespace velmo

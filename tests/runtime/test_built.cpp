@@ -93,19 +93,22 @@ TEST(BuiltExecutable, TrailerCases)
         const char *name;
         QByteArray bytes;
         std::optional<quint32> offset;
+        bool marked; // ends in the letters, whatever the offset
     } cases[] = {
-        {"valid", body + le32(7) + "VLM", 7},
-        {"letters in any case", body + le32(7) + "vLm", 7},
-        {"no letters", body + le32(7) + "XYZ", std::nullopt},
-        {"too short", "VLM", std::nullopt},
-        {"offset past the end", body + le32(0xFFFFFFF0u) + "VLM", std::nullopt},
-        {"offset at the trailer", body + le32(quint32(body.size())) + "VLM", std::nullopt},
-        {"offset into the program", body + le32(2) + "VLM", std::nullopt},
+        {"valid", body + le32(7) + "VLM", 7, true},
+        {"letters in any case", body + le32(7) + "vLm", 7, true},
+        {"no letters", body + le32(7) + "XYZ", std::nullopt, false},
+        {"too short", "VLM", std::nullopt, false},
+        {"offset past the end", body + le32(0xFFFFFFF0u) + "VLM", std::nullopt, true},
+        {"offset at the trailer", body + le32(quint32(body.size())) + "VLM", std::nullopt, true},
+        {"offset into the program", body + le32(2) + "VLM", std::nullopt, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         writeFile(dir.filePath("f"), c.bytes);
-        EXPECT_EQ(ReadTrailer(dir.filePath("f")), c.offset);
+        bool marked = !c.marked;
+        EXPECT_EQ(ReadTrailer(dir.filePath("f"), &marked), c.offset);
+        EXPECT_EQ(marked, c.marked);
     }
     EXPECT_EQ(ReadTrailer(dir.filePath("fehlt")), std::nullopt);
 }
@@ -246,10 +249,9 @@ TEST_F(FullExecutable, DamagedAppendedDataNeverCrashesOrWritesOutside)
         int exitCode;
         QString shows;
     } cases[] = {
-        {"offset past the file", le32(0xFFFFFF00u) + "VLM", 1, "Aufruf nur mit Angabe eines VLM-Skripts!"},
-        {"offset into the program", le32(16) + "VLM", 1, "Aufruf nur mit Angabe eines VLM-Skripts!"},
-        {"offset at garbage", "\x01\x02garbage\r\n7\tx\r\n" + le32(quint32(n)) + "VLM", 1,
-         "Aufruf nur mit Angabe eines VLM-Skripts!"},
+        {"offset past the file", le32(0xFFFFFF00u) + "VLM", 1, "[Fehler beim Laden!]"},
+        {"offset into the program", le32(16) + "VLM", 1, "[Fehler beim Laden!]"},
+        {"offset at garbage", "\x01\x02garbage\r\n7\tx\r\n" + le32(quint32(n)) + "vlm", 1, "[Fehler beim Laden!]"},
         {"lengths past the end", withResources + le32(3) + "abc" + le32(0x7FFFFFFF) + "xy" + le32(quint32(n)) + "VLM",
          2, jumpMessage("x")},
         {"no data at all", withResources + le32(quint32(n)) + "VLM", 2, jumpMessage("x")},
