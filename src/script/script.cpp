@@ -326,8 +326,19 @@ bool LoadScript(Script &script, const QString &path, int &start, const LoadOptio
         showMessage(options, err.text, QStringLiteral("Fehler beim Laden!"), Icon::Error);
         return false;
     }
-    const QByteArray bytes = file.readAll();
-    file.close();
+    // A script inside an executable is followed by the carried files, which may be large: map
+    // the file rather than read it all. Executables are not rewritten in place while they run.
+    QByteArray read;
+    QByteArrayView bytes;
+    const qint64 length = file.size() - offset;
+    if (offset > 0 && length > 0) {
+        if (const uchar *mapped = file.map(offset, length))
+            bytes = QByteArrayView(mapped, length);
+    }
+    if (bytes.isNull()) {
+        read = file.readAll();
+        bytes = read;
+    }
 
     const QString fullPath = info.absoluteFilePath();
     if (!append) {
@@ -338,6 +349,7 @@ bool LoadScript(Script &script, const QString &path, int &start, const LoadOptio
     bool rejected = false;
     // Only a script inside a built executable starts past the first byte.
     const qint64 consumed = ParseScriptBytes(script, bytes, append, options, fullPath, &rejected, offset > 0);
+    file.close();
     if (options.stopPosition)
         *options.stopPosition = offset + consumed;
     return !rejected;
