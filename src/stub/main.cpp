@@ -1,17 +1,21 @@
-// VelmoStub: starts VelmoRun on the script appended to its own file. Links no widgets, so its
-// three messages go to the terminal. The runtime is the one registered for script files (registry
+// VelmoStub: starts VelmoRun on the script appended to its own file. Its three messages are
+// boxes on a display and lines on the terminal otherwise (or with VELMO_CONSOLE=1). The runtime is the one registered for script files (registry
 // store, then the desktop's default application), else the one found along the search path.
 #include "platform/host.h"
 #include "platform/registry_store.h"
 #include "script/executable.h"
 #include "script/paths.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QProcess>
 #include <QStandardPaths>
+
+#include <memory>
 
 namespace {
 
@@ -129,9 +133,25 @@ QString registryRuntime()
     return NativePath(command.trimmed());
 }
 
-int fail(const QString &text, const QString &title)
+// Started from a file manager the stub has no terminal: with a display its messages are boxes.
+bool hasDisplay()
 {
-    ConsoleHost().messageBox(text, title, Buttons::Ok, Icon::Error);
+    return qEnvironmentVariable("VELMO_CONSOLE") != QLatin1String("1")
+           && !(qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"));
+}
+
+int fail(std::unique_ptr<QCoreApplication> &app, char **argv, const QString &text, const QString &title)
+{
+    if (!hasDisplay()) {
+        ConsoleHost().messageBox(text, title, Buttons::Ok, Icon::Error);
+        return 1;
+    }
+    // Widgets only for this one box, so a normal start stays quick.
+    app.reset();
+    static int guiArgc = 1;
+    QApplication gui(guiArgc, argv);
+    QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok);
+    box.exec();
     return 1;
 }
 
@@ -139,19 +159,19 @@ int fail(const QString &text, const QString &title)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    auto app = std::make_unique<QCoreApplication>(argc, argv);
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
 
     QString own = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
     if (own.isEmpty() || !QFileInfo::exists(own))
-        return fail(QStringLiteral("Fehler beim Ausführen:\n") + (own.isEmpty() ? QStringLiteral("/proc/self/exe") : own),
+        return fail(app, argv, QStringLiteral("Fehler beim Ausführen:\n") + (own.isEmpty() ? QStringLiteral("/proc/self/exe") : own),
                     QStringLiteral("Datei nicht gefunden"));
 
     const auto offset = ReadTrailer(own);
     if (!offset)
-        return fail(QStringLiteral("Kein Skript enthalten!"), QStringLiteral("Fehler"));
+        return fail(app, argv, QStringLiteral("Kein Skript enthalten!"), QStringLiteral("Fehler"));
 
     QString runtime = registryRuntime();
     if (runtime.isEmpty())
@@ -163,7 +183,7 @@ int main(int argc, char **argv)
     }
     const QFileInfo runtimeInfo(runtime);
     if (runtime.isEmpty() || !runtimeInfo.exists())
-        return fail(QStringLiteral("Laufzeit-Modul nicht gefunden!"), QStringLiteral("Fehler"));
+        return fail(app, argv, QStringLiteral("Laufzeit-Modul nicht gefunden!"), QStringLiteral("Fehler"));
 
     // No shell: the arguments reach the runtime exactly as the stub got them.
     QStringList runArgs{own, QStringLiteral("/O") + QString::number(qint64(*offset) + 1)};
