@@ -1,4 +1,4 @@
-// The Windows code pages of the specification as fixed tables: 1252 (ANSI, scripts and byte data)
+// The Windows code pages scripts use, as fixed tables: 1252 (ANSI, scripts and byte data)
 // and 850 (OEM text), bytes to text and back, independent of ICU and the system's locale data.
 #pragma once
 
