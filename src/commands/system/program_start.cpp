@@ -9,7 +9,9 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QRegularExpression>
 #include <QUrl>
 
 namespace velmo {
@@ -27,6 +29,31 @@ StartedProcess start(const QString &commandLine)
             argv.first() = native;
     }
     return StartProcess(argv);
+}
+
+// "http://…", "mailto:…": a scheme of two or more letters, so "C:\\…" stays a path.
+bool isAddress(const QString &text)
+{
+    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]+:"));
+    return scheme.match(text).hasMatch() && QUrl(text).isValid();
+}
+
+// The desktop's default action on a file; where the desktop cannot be asked (no display, no
+// opener installed), the associated program, else a program file itself, is started.
+void openDocument(const QString &program)
+{
+    const QString native = NativePath(program);
+    if (native.isEmpty())
+        return;
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())
+        && QGuiApplication::platformName() != QLatin1String("offscreen")
+        && QDesktopServices::openUrl(QUrl::fromLocalFile(native)))
+        return;
+    const QString associated = AssociatedProgram(native);
+    if (!associated.isEmpty())
+        start(associated + QStringLiteral(" \"") + native + u'"');
+    else if (QFileInfo(native).isFile() && QFileInfo(native).isExecutable())
+        StartProcess({native});
 }
 
 } // namespace
@@ -56,13 +83,17 @@ void ExecStarte(Interpreter &ip, Exec &exec)
     QString arguments;
     SplitFirstOutsideQuotes(program, arguments, QStringLiteral(" "));
     Unquote(program);
+    // An address is no file name: it goes to the desktop's handler as it stands.
+    if (options.contains(u'D') && isAddress(program)) {
+        if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+            QDesktopServices::openUrl(QUrl(program));
+        return;
+    }
     program = ip.resolveFile(program);
     const QString commandLine = (u'"' + program + QStringLiteral("\" ") + arguments).trimmed();
 
     if (options.contains(u'D')) {
-        const QString native = NativePath(program);
-        if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()) && !native.isEmpty())
-            QDesktopServices::openUrl(QUrl::fromLocalFile(native));
+        openDocument(program);
         return;
     }
 

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -45,6 +46,43 @@ protected:
         return path;
     }
 
+    // Text files open with the handler, in a private set of XDG folders.
+    void associateTextFiles(const QString &handler)
+    {
+        const QString data = dir.filePath(QStringLiteral("data"));
+        const QString config = dir.filePath(QStringLiteral("config"));
+        QDir().mkpath(data + QStringLiteral("/applications"));
+        QDir().mkpath(config);
+        writeFile(data + QStringLiteral("/applications/velmo-test-anzeiger.desktop"),
+                  QStringLiteral("[Desktop Entry]\nType=Application\nName=Anzeiger\nExec=%1 --lesen %f\n").arg(handler).toUtf8());
+        writeFile(config + QStringLiteral("/mimeapps.list"),
+                  "[Default Applications]\ntext/plain=velmo-test-anzeiger.desktop\n");
+        qputenv("XDG_DATA_HOME", data.toUtf8());
+        // The system's MIME database stays visible; its handlers come after the default.
+        qputenv("XDG_DATA_DIRS", (data + QStringLiteral(":/usr/local/share:/usr/share")).toUtf8());
+        qputenv("XDG_CONFIG_HOME", config.toUtf8());
+        qputenv("XDG_CONFIG_DIRS", config.toUtf8());
+        xdgChanged = true;
+    }
+
+    void TearDown() override
+    {
+        if (!xdgChanged)
+            return;
+        for (const char *name : {"XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS"})
+            qunsetenv(name);
+    }
+
+    // A program started without waiting writes its file a moment later.
+    static bool waitUntilFile(const QString &path)
+    {
+        for (int i = 0; i < 100 && !QFile::exists(path); ++i)
+            QThread::msleep(50);
+        QThread::msleep(100); // the writer may still be at it
+        return QFile::exists(path);
+    }
+
+    bool xdgChanged = false;
     QTemporaryDir dir;
     ScriptedHost host;
     Interpreter ip{&host};
@@ -107,31 +145,34 @@ TEST_F(StarteTest, WaitsForTheEndOrForAStop)
 
 TEST_F(StarteTest, ADocumentGoesToItsAssociatedProgram)
 {
-    const QString data = dir.filePath(QStringLiteral("data"));
-    const QString config = dir.filePath(QStringLiteral("config"));
-    QDir().mkpath(data + QStringLiteral("/applications"));
-    QDir().mkpath(config);
     const QString out = dir.filePath(QStringLiteral("geoeffnet.txt"));
-    const QString handler = recorder(QStringLiteral("anzeiger.sh"), out);
-    writeFile(data + QStringLiteral("/applications/velmo-test-anzeiger.desktop"),
-              QStringLiteral("[Desktop Entry]\nType=Application\nName=Anzeiger\nExec=%1 --lesen %f\n").arg(handler).toUtf8());
-    writeFile(config + QStringLiteral("/mimeapps.list"),
-              "[Default Applications]\ntext/plain=velmo-test-anzeiger.desktop\n");
-    qputenv("XDG_DATA_HOME", data.toUtf8());
-    // The system's MIME database stays visible; its handlers come after the default.
-    qputenv("XDG_DATA_DIRS", (data + QStringLiteral(":/usr/local/share:/usr/share")).toUtf8());
-    qputenv("XDG_CONFIG_HOME", config.toUtf8());
-    qputenv("XDG_CONFIG_DIRS", config.toUtf8());
+    associateTextFiles(recorder(QStringLiteral("anzeiger.sh"), out));
     const QString document = dir.filePath(QStringLiteral("brief.txt"));
     writeFile(document, "Hallo\n");
 
     run(document + QStringLiteral(" zusatz|W"));
     EXPECT_TRUE(host.shown.isEmpty()) << (host.shown.isEmpty() ? "" : qPrintable(host.shown[0].text));
     EXPECT_EQ(readFile(out), (QStringLiteral("--lesen\n%1\nzusatz\n").arg(document)).toUtf8());
-    qunsetenv("XDG_DATA_HOME");
-    qunsetenv("XDG_DATA_DIRS");
-    qunsetenv("XDG_CONFIG_HOME");
-    qunsetenv("XDG_CONFIG_DIRS");
+}
+
+TEST_F(StarteTest, OptionDOpensTheDocumentAlsoWhereTheDesktopCannotBeAsked)
+{
+    // The tests run on the offscreen platform, which has no opener of its own.
+    const QString out = dir.filePath(QStringLiteral("geoeffnet.txt"));
+    associateTextFiles(recorder(QStringLiteral("anzeiger.sh"), out));
+    QDir(dir.path()).mkdir(QStringLiteral("mit blank"));
+    const QString document = dir.filePath(QStringLiteral("mit blank/brief.txt"));
+    writeFile(document, "Hallo\n");
+
+    // The arguments stay behind; nothing is waited for.
+    run(u'"' + document + QStringLiteral("\" ignoriert|D"));
+    EXPECT_TRUE(host.shown.isEmpty());
+    EXPECT_TRUE(waitUntilFile(out));
+    EXPECT_EQ(readFile(out), (QStringLiteral("--lesen\n%1\n").arg(document)).toUtf8());
+
+    // A missing document is passed over without a box.
+    run(dir.filePath(QStringLiteral("fehlt.txt")) + QStringLiteral("|D"));
+    EXPECT_TRUE(host.shown.isEmpty());
 }
 
 TEST_F(StarteTest, FailuresAskAbortRetryIgnore)
