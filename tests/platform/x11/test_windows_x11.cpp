@@ -95,6 +95,11 @@ TEST_F(WindowsX11, TitleSearchGoesFrontToBackWithWildcardsInAnyCase)
     EXPECT_EQ(expand(QStringLiteral("[AktFenster]")), QStringLiteral("Velmo Fenster Zwei"));
     EXPECT_EQ(expand(QStringLiteral("[FENSTERDA *EINS]")), QStringLiteral("1"));
     EXPECT_EQ(expand(QStringLiteral("[FENSTERDA gibtsnicht*]")), QStringLiteral("0"));
+
+    // Both searches compare character by character: "ß" stays one character for "?".
+    desktop->setWindowTitle(one, QStringLiteral("Velmo Straße"));
+    EXPECT_EQ(FindWindowByTitle(ip, QStringLiteral("*stra?e")), QStringLiteral("Velmo Straße"));
+    EXPECT_EQ(expand(QStringLiteral("[FENSTERDA *stra?e]")), QStringLiteral("1"));
 }
 
 TEST_F(WindowsX11, MovesSizesAndActivatesTheWindowFoundByTitle)
