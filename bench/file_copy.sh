@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # "Datei kopieren" next to cp: one large file and a tree of 10,000 small files, copied by a
 # script run through VelmoRun in console mode and by cp in the same run. Source data is read
-# into the page cache before every try; Velmo and cp take turns, five times each, and the best
-# time of each counts.
-# Usage: bench/file_copy.sh [VelmoRun]   (default build/bin/VelmoRun; VELMO_BENCH_MB=256 for less disk)
+# into the page cache before every try; Velmo and cp take turns, five times each unless told
+# otherwise, and the best time of each counts. Velmo fills a folder it makes out of sight
+# (StagedFolder): the tree goes that way, the large file into an existing folder.
+# Usage: bench/file_copy.sh [VelmoRun]   (default build/bin/VelmoRun; VELMO_BENCH_MB=256 for less
+# disk; VELMO_BENCH_TRIES=15 for more tries on a busy machine)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 run=$(realpath "${1:-build/bin/VelmoRun}")
@@ -11,6 +13,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/velmo-bench-copy.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
 mb=${VELMO_BENCH_MB:-1024}
+tries=${VELMO_BENCH_TRIES:-5}
 avail=$(df --output=avail -m "$work" | tail -1)
 if (( avail < mb * 3 + 512 )); then
   mb=256
@@ -39,11 +42,11 @@ fresh() {
   rm -rf "$work/out-velmo" "$work/out-cp"; mkdir -p "$work/out-velmo" "$work/out-cp"; sync
   if [ "$1" = big ]; then cat "$work/big.bin" > /dev/null; else tar -cf - -C "$work" tree > /dev/null; fi
 }
-# Best of five, Velmo and cp taking turns (each goes first every other time).
+# Best of the tries, Velmo and cp taking turns (each goes first every other time).
 pair() { # big|tree velmo-script cp-args...
   local kind=$1 script=$2 bv=999999 bc=999999 t i
   shift 2
-  for i in 1 2 3 4 5; do
+  for i in $(seq "$tries"); do
     if (( i % 2 )); then
       fresh "$kind"; t=$(ms "$run" "$script"); (( t < bv )) && bv=$t
       fresh "$kind"; t=$(ms cp "$@"); (( t < bc )) && bc=$t

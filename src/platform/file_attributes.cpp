@@ -2,11 +2,16 @@
 // for system and for a cleared archive bit (stored with the modification time it was cleared at).
 #include "file_attributes.h"
 
+#include "file_ops.h"
+
 #include <QFile>
 
+#include <atomic>
 #include <cerrno>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 namespace velmo {
 
@@ -65,6 +70,56 @@ QByteArray AttributeXattr(int bits, bool dotName, qint64 mtimeSec, qint64 mtimeN
     return value;
 }
 
+namespace {
+
+// The bits of a file from its status, its name and its stored xattr (n < 0: none).
+int attributesOf(const struct stat &st, bool dotName, const char *stored, ssize_t n)
+{
+    int bits = 0;
+    if (S_ISDIR(st.st_mode))
+        bits |= Attr::Folder;
+    if (!(st.st_mode & S_IWUSR))
+        bits |= Attr::ReadOnly;
+    if (dotName)
+        bits |= Attr::Hidden;
+    bool archive = true;
+    if (n > 0) {
+        const Stored s = parseStored(stored, n);
+        bits |= s.bits;
+        archive = !(s.archiveCleared && s.sec == st.st_mtim.tv_sec && s.nsec == st.st_mtim.tv_nsec);
+    }
+    if (archive)
+        bits |= Attr::Archive;
+    return bits;
+}
+
+// getxattrat (Linux 6.13): an xattr of a name inside an open folder. The call's number is the
+// same on every architecture that has it; older kernels answer ENOSYS.
+#ifndef SYS_getxattrat
+#define SYS_getxattrat 464
+#endif
+struct XattrArgs {
+    quint64 value;
+    quint32 size;
+    quint32 flags;
+};
+
+ssize_t getXattrAt(const FolderHandle &folder, const QByteArray &name, char *buffer, size_t size)
+{
+    static std::atomic<bool> available{true};
+    if (available.load(std::memory_order_relaxed)) {
+        XattrArgs args{quint64(quintptr(buffer)), quint32(size), 0};
+        const long n = ::syscall(SYS_getxattrat, folder.descriptor(), name.constData(), 0, kAttributeXattr, &args,
+                                 sizeof args);
+        if (n >= 0 || (errno != ENOSYS && errno != EINVAL))
+            return ssize_t(n);
+        available.store(false, std::memory_order_relaxed);
+    }
+    return ::getxattr(folder.pathOf(name).constData(), kAttributeXattr, buffer, size);
+}
+
+} // namespace
+
 int ReadAttributes(const QString &nativePath, int *error, qint64 *mtimeSec)
 {
     const QByteArray path = QFile::encodeName(nativePath);
@@ -76,24 +131,48 @@ int ReadAttributes(const QString &nativePath, int *error, qint64 *mtimeSec)
     }
     if (mtimeSec)
         *mtimeSec = st.st_mtim.tv_sec;
-    int bits = 0;
-    if (S_ISDIR(st.st_mode))
-        bits |= Attr::Folder;
-    if (!(st.st_mode & S_IWUSR))
-        bits |= Attr::ReadOnly;
-    if (isDotName(path))
-        bits |= Attr::Hidden;
     char buffer[64];
     const ssize_t n = ::getxattr(path.constData(), kAttributeXattr, buffer, sizeof buffer);
-    bool archive = true;
+    return attributesOf(st, isDotName(path), buffer, n);
+}
+
+int ReadAttributes(const FolderHandle &folder, const QByteArray &name, int *error, qint64 *mtimeSec)
+{
+    struct stat st;
+    if (!folder.isOpen() || ::fstatat(folder.descriptor(), name.constData(), &st, 0) != 0) {
+        if (error)
+            *error = folder.isOpen() ? errno : folder.error();
+        return -1;
+    }
+    if (mtimeSec)
+        *mtimeSec = st.st_mtim.tv_sec;
+    char buffer[64];
+    const ssize_t n = getXattrAt(folder, name, buffer, sizeof buffer);
+    return attributesOf(st, name.startsWith('.'), buffer, n);
+}
+
+int ListedFileAttributes(const FolderHandle &folder, const QByteArray &name, bool *readOnlyKnown)
+{
+    if (!folder.isOpen())
+        return -1;
+    char buffer[64];
+    const ssize_t n = getXattrAt(folder, name, buffer, sizeof buffer);
+    const int dot = name.startsWith('.') ? Attr::Hidden : 0;
+    // No xattr, or one without a cleared archive bit: the xattr tells all but read-only. That
+    // it could be read also tells that the name still leads to a file.
+    if (n < 0 && errno == ENODATA) {
+        *readOnlyKnown = false;
+        return Attr::Archive | dot;
+    }
     if (n > 0) {
         const Stored s = parseStored(buffer, n);
-        bits |= s.bits;
-        archive = !(s.archiveCleared && s.sec == st.st_mtim.tv_sec && s.nsec == st.st_mtim.tv_nsec);
+        if (!s.archiveCleared) {
+            *readOnlyKnown = false;
+            return s.bits | Attr::Archive | dot;
+        }
     }
-    if (archive)
-        bits |= Attr::Archive;
-    return bits;
+    *readOnlyKnown = true;
+    return ReadAttributes(folder, name);
 }
 
 int WriteAttributes(const QString &nativePath, int bits)

@@ -7,6 +7,8 @@
 
 namespace velmo {
 
+class FolderHandle;
+
 namespace Attr {
 enum : int { Normal = 0, ReadOnly = 1, Hidden = 2, System = 4, Folder = 16, Archive = 32 };
 }
@@ -15,6 +17,14 @@ enum : int { Normal = 0, ReadOnly = 1, Hidden = 2, System = 4, Folder = 16, Arch
 // Read-only: no owner write bit. Hidden: a dot-name or the stored bit. Archive: set unless it
 // was cleared while the file had its current modification time (so a write sets it again).
 int ReadAttributes(const QString &nativePath, int *error = nullptr, qint64 *mtimeSec = nullptr);
+// The same for a name (native bytes) inside an open folder, without a walk along the whole path.
+int ReadAttributes(const FolderHandle &folder, const QByteArray &name, int *error = nullptr,
+                   qint64 *mtimeSec = nullptr);
+
+// For a name that a listing gave as a file, where neither the read-only bit nor the time is
+// wanted: the bits from the stored xattr alone, without a status call where it tells all
+// (then *readOnlyKnown is false and the bit is left out). -1 when the name is gone.
+int ListedFileAttributes(const FolderHandle &folder, const QByteArray &name, bool *readOnlyKnown);
 
 // Gives the path the bits ReadOnly, Hidden, System and Archive (Folder is ignored); 0 or errno.
 // Where the file system keeps no user xattrs, archive stays set and hidden or system cannot be

@@ -9,8 +9,11 @@
 #include <QFileInfo>
 #include <QStorageInfo>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -117,23 +120,47 @@ mode_t currentUmask()
     return mask;
 }
 
-// Creates a new hidden name in folder (O_EXCL); the open descriptor, or -errno.
-int openTemporary(const QString &folder, const QString &hint, mode_t mode, QString &path)
+// A hint cut to at most 64 bytes without splitting a UTF-8 sequence.
+QByteArray shortHint(const QByteArray &hint)
+{
+    if (hint.size() <= 64)
+        return hint;
+    qsizetype n = 64;
+    while (n > 0 && (uchar(hint[n]) & 0xC0) == 0x80)
+        --n;
+    return hint.left(n);
+}
+
+// Creates a new hidden name (O_EXCL) in the folder dirFd, named prefix + "." + hint + a stamp;
+// the open descriptor, or -errno. name receives prefix + the new name.
+int openTemporaryAt(int dirFd, const QByteArray &prefix, const QByteArray &hint, mode_t mode, QByteArray &name)
 {
     static QAtomicInteger<quint32> counter = 0;
-    const QString base = folder.endsWith(u'/') ? folder : folder + u'/';
+    static const quint64 pid = quint64(::getpid());
+    const QByteArray head = prefix + '.' + shortHint(hint) + ".velmo-";
     for (int attempt = 0; attempt < 100; ++attempt) {
-        static const quint64 pid = quint64(::getpid());
         const quint64 stamp = quint64(QDateTime::currentMSecsSinceEpoch()) * 1000003u + pid * 7919u
                               + counter.fetchAndAddRelaxed(1);
-        path = base + u'.' + hint.left(64) + QStringLiteral(".velmo-") + QString::number(stamp % 0xFFFFFFFFull, 36);
-        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        name = head + QByteArray::number(stamp % 0xFFFFFFFFull, 36);
+        const int fd = ::openat(dirFd, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0)
             return fd;
         if (errno != EEXIST)
             return -errno;
     }
     return -EEXIST;
+}
+
+// The same for a folder path; path receives the whole native path of the new file.
+int openTemporary(const QString &folder, const QString &hint, mode_t mode, QString &path)
+{
+    QByteArray prefix = QFile::encodeName(folder);
+    if (!prefix.endsWith('/'))
+        prefix += '/';
+    QByteArray name;
+    const int fd = openTemporaryAt(AT_FDCWD, prefix, QFile::encodeName(hint), mode, name);
+    path = fd >= 0 ? QFile::decodeName(name) : QString();
+    return fd;
 }
 
 } // namespace
@@ -360,16 +387,132 @@ int ReadAtOffset(const QString &path, qint64 offset, qint64 size, QByteArray &by
     return 0;
 }
 
-int CopyFileSafely(const QString &source, const QString &target, const CopyOptions &options)
+FolderHandle::FolderHandle(const QString &folder) : m_path(QFile::encodeName(folder))
 {
-    Fd in;
+    if (m_path.isEmpty()) {
+        m_error = ENOENT; // no folder at all (an unmapped drive)
+        return;
+    }
+    while (m_path.size() > 1 && m_path.endsWith('/'))
+        m_path.chop(1);
+    m_fd = ::open(m_path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    m_error = m_fd >= 0 ? 0 : errno;
+}
+
+FolderHandle::FolderHandle(const FolderHandle &parent, const QByteArray &name) : m_path(parent.pathOf(name))
+{
+    if (!parent.isOpen()) {
+        m_error = parent.error() ? parent.error() : ENOENT;
+        return;
+    }
+    m_fd = ::openat(parent.descriptor(), name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    m_error = m_fd >= 0 ? 0 : errno;
+}
+
+FolderHandle::~FolderHandle()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+QByteArray FolderHandle::pathOf(const QByteArray &name) const
+{
+    return m_path.endsWith('/') ? m_path + name : m_path + '/' + name;
+}
+
+namespace {
+
+// Gives the unnamed file fd the name in the folder dirFd. Through the descriptor itself where
+// the kernel lets its opener do that, else through /proc/self/fd. 0 or errno.
+int nameAnonymous(int fd, int dirFd, const char *name)
+{
+    static std::atomic<bool> emptyPath{true};
+    if (emptyPath.load(std::memory_order_relaxed)) {
+        if (::linkat(fd, "", dirFd, name, AT_EMPTY_PATH) == 0)
+            return 0;
+        if (errno != ENOENT && errno != EPERM && errno != EINVAL)
+            return errno;
+    }
+    char self[40];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+    if (::linkat(AT_FDCWD, self, dirFd, name, AT_SYMLINK_FOLLOW) != 0)
+        return errno;
+    emptyPath.store(false, std::memory_order_relaxed); // older kernels want a capability for it
+    return 0;
+}
+
+// Files up to this size go through one buffer in one read and one write; for a few KiB that is
+// cheaper than the kernel's splice behind copy_file_range.
+constexpr qint64 kSmallFile = 64 * 1024;
+
+// Copies a small file of size bytes (fewer when it shrinks meanwhile); 0 or errno.
+int copySmall(int in, int out, qint64 size, qint64 &total)
+{
+    alignas(64) char buffer[kSmallFile];
+    total = 0;
+    while (total < size) {
+        const ssize_t n = ::read(in, buffer + total, size_t(size - total));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (n == 0)
+            break;
+        total += n;
+    }
+    for (qint64 done = 0; done < total;) {
+        const ssize_t w = ::write(out, buffer + done, size_t(total - done));
+        if (w < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        done += w;
+    }
+    return 0;
+}
+
+} // namespace
+
+int CopyFileSafely(const FolderHandle &sourceFolder, const QByteArray &sourceName, const FolderHandle &targetFolder,
+                   const QByteArray &targetName, const CopyOptions &options)
+{
+    if (!sourceFolder.isOpen())
+        return sourceFolder.error() ? sourceFolder.error() : ENOENT;
+    Fd in(::openat(sourceFolder.descriptor(), sourceName.constData(), O_RDONLY | O_CLOEXEC));
     struct stat st;
-    if (const int e = openFile(source, O_RDONLY, in, st))
-        return e;
-    const QString finalTarget = options.mayExist ? throughLink(target) : target;
-    const QByteArray dst = QFile::encodeName(finalTarget);
+    if (in.get() < 0 || ::fstat(in.get(), &st) != 0)
+        return errno;
+    if (S_ISDIR(st.st_mode))
+        return EISDIR;
+    if (!targetFolder.isOpen())
+        return targetFolder.error() ? targetFolder.error() : ENOENT;
+
+    // Where the new file goes: the target's folder and name, or, when the target is a link, the
+    // file it points to (a link is written through, so the link stays).
+    int dirFd = targetFolder.descriptor();
+    QByteArray name = targetName;
+    std::optional<FolderHandle> linkedFolder;
     struct stat existing;
-    const bool exists = options.mayExist && ::stat(dst.constData(), &existing) == 0;
+    bool exists = false;
+    if (options.mayExist && ::fstatat(dirFd, name.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
+        exists = true;
+        if (S_ISLNK(existing.st_mode)) {
+            exists = false;
+            if (char *resolved = ::realpath(targetFolder.pathOf(name).constData(), nullptr)) {
+                const QByteArray r(resolved);
+                std::free(resolved);
+                const qsizetype slash = r.lastIndexOf('/');
+                linkedFolder.emplace(QFile::decodeName(slash == 0 ? QByteArray("/") : r.left(slash)));
+                if (linkedFolder->isOpen()) {
+                    dirFd = linkedFolder->descriptor();
+                    name = r.mid(slash + 1);
+                    exists = ::fstatat(dirFd, name.constData(), &existing, 0) == 0;
+                }
+            }
+        }
+    }
     if (exists) {
         if (S_ISDIR(existing.st_mode))
             return EISDIR;
@@ -386,36 +529,48 @@ int CopyFileSafely(const QString &source, const QString &target, const CopyOptio
     const mode_t mode = st.st_mode & 07777;
     const bool modeAtOnce = (mode & S_IWUSR) && !(mode & ~mode_t(0777)) && (mode & currentUmask()) == 0;
     const mode_t createMode = modeAtOnce ? mode : 0600;
-    const QString folder = folderOf(finalTarget);
     // A new target is written as a file without a name, which gets the target's name once it
     // is complete: nothing half-written can ever carry the name, not even after a crash. An
     // existing target is replaced by a temporary file through rename. Either way the data goes
     // through the descriptor that created the file: opening it again with O_TRUNC would make
     // ext4 flush the whole file on close (its rename-safety heuristic), doubling a large copy.
     int created = -1;
-    QString temp;
-    static const bool canName = ::access("/proc/self/fd", X_OK) == 0; // linkat names it through /proc
-    if (!exists && canName)
-        created = ::open(QFile::encodeName(folder).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, createMode);
-    const bool anonymous = created >= 0;
-    if (!anonymous) {
-        created = openTemporary(folder, nameOf(finalTarget), createMode, temp);
+    QByteArray temp;
+    // In a folder nobody can see yet the file may carry its name from the start; a failure
+    // removes it again.
+    bool direct = false;
+    if (!exists && options.unpublished && !linkedFolder) {
+        created = ::openat(dirFd, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, createMode);
+        direct = created >= 0;
+    }
+    static const bool canName = ::access("/proc/self/fd", X_OK) == 0; // the fallback for naming it
+    if (created < 0 && !exists && canName)
+        created = ::openat(dirFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, createMode);
+    const bool anonymous = created >= 0 && !direct;
+    if (created < 0) {
+        created = openTemporaryAt(dirFd, QByteArray(), name, createMode, temp);
         if (created < 0)
             return -created;
     }
     Fd out(created);
-    QByteArray tmp = QFile::encodeName(temp);
     const auto fail = [&](int e) {
-        if (!tmp.isEmpty())
-            ::unlink(tmp.constData());
+        if (!temp.isEmpty())
+            ::unlinkat(dirFd, temp.constData(), 0);
+        if (direct)
+            ::unlinkat(dirFd, name.constData(), 0);
         return e;
     };
-    if (st.st_size > (1 << 20))
-        ::posix_fadvise(in.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 
     qint64 total = 0;
-    if (const int e = copyData(in.get(), out.get(), st.st_size, total))
-        return fail(e);
+    if (st.st_size <= kSmallFile) {
+        if (const int e = copySmall(in.get(), out.get(), st.st_size, total))
+            return fail(e);
+    } else {
+        if (st.st_size > (1 << 20))
+            ::posix_fadvise(in.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+        if (const int e = copyData(in.get(), out.get(), st.st_size, total))
+            return fail(e);
+    }
     // The copy counts only when every byte of the source arrived; a move checks the file too.
     if (total != st.st_size)
         return fail(EIO);
@@ -424,9 +579,8 @@ int CopyFileSafely(const QString &source, const QString &target, const CopyOptio
         return fail(EIO);
 
     if (options.attributes >= 0) {
-        const QString name = nameOf(finalTarget);
         const QByteArray value
-            = AttributeXattr(options.attributes, name.startsWith(u'.'), st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+            = AttributeXattr(options.attributes, name.startsWith('.'), st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
         // Attributes are a courtesy: the copy's success is judged by its data alone.
         if (!value.isEmpty())
             ::fsetxattr(out.get(), kAttributeXattr, value.constData(), size_t(value.size()), 0);
@@ -438,32 +592,122 @@ int CopyFileSafely(const QString &source, const QString &target, const CopyOptio
         return fail(errno);
     if (options.durable && ::fdatasync(out.get()) != 0)
         return fail(errno);
+    if (direct) {
+        if (const int e = out.close())
+            return fail(e);
+        return 0;
+    }
     if (anonymous) {
-        char self[40];
-        std::snprintf(self, sizeof self, "/proc/self/fd/%d", out.get());
-        if (::linkat(AT_FDCWD, self, AT_FDCWD, dst.constData(), AT_SYMLINK_FOLLOW) == 0)
+        const int e = nameAnonymous(out.get(), dirFd, name.constData());
+        if (e == 0)
             return out.close(); // closing a local file does not fail; the copy is complete
-        if (errno != EEXIST)
-            return errno;
+        if (e != EEXIST)
+            return e;
         // The name appeared meanwhile: replace it like an existing target.
+        const QByteArray head = '.' + shortHint(name) + ".velmo-";
         for (int attempt = 0; attempt < 100; ++attempt) {
-            temp = folder + QStringLiteral("/.") + nameOf(finalTarget).left(64) + QStringLiteral(".velmo-")
-                   + QString::number(attempt);
-            tmp = QFile::encodeName(temp);
-            if (::linkat(AT_FDCWD, self, AT_FDCWD, tmp.constData(), AT_SYMLINK_FOLLOW) == 0)
+            temp = head + QByteArray::number(attempt);
+            const int t = nameAnonymous(out.get(), dirFd, temp.constData());
+            if (t == 0)
                 break;
-            tmp.clear();
-            if (errno != EEXIST)
-                return errno;
+            temp.clear();
+            if (t != EEXIST)
+                return t;
         }
-        if (tmp.isEmpty())
+        if (temp.isEmpty())
             return EEXIST;
     }
     if (const int e = out.close())
         return fail(e);
-    if (::rename(tmp.constData(), dst.constData()) != 0)
+    if (::renameat(dirFd, temp.constData(), dirFd, name.constData()) != 0)
         return fail(errno);
     return 0;
+}
+
+int CopyFileSafely(const QString &source, const QString &target, const CopyOptions &options)
+{
+    const FolderHandle sourceFolder(folderOf(source));
+    const FolderHandle targetFolder(folderOf(target));
+    return CopyFileSafely(sourceFolder, QFile::encodeName(nameOf(source)), targetFolder,
+                          QFile::encodeName(nameOf(target)), options);
+}
+
+std::atomic<bool> StagedFolder::s_noReplace{true};
+
+StagedFolder::~StagedFolder()
+{
+    if (m_active && publish() != 0)
+        discard();
+}
+
+bool StagedFolder::begin(const QString &folder)
+{
+    if (m_active || !s_noReplace.load(std::memory_order_relaxed))
+        return false;
+    QByteArray path = QFile::encodeName(folder);
+    while (path.size() > 1 && path.endsWith('/'))
+        path.chop(1);
+    const qsizetype slash = path.lastIndexOf('/');
+    m_name = path.mid(slash + 1);
+    if (m_name.isEmpty() || m_name == "." || m_name == "..")
+        return false;
+    struct stat st;
+    if (::lstat(path.constData(), &st) == 0 || errno != ENOENT)
+        return false;
+    const QByteArray parent = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
+    if (MakeFolderPath(QFile::decodeName(parent)) != 0)
+        return false;
+    m_parent = std::make_unique<FolderHandle>(QFile::decodeName(parent));
+    if (!m_parent->isOpen())
+        return false;
+    static QAtomicInteger<quint32> counter = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        m_hidden = '.' + shortHint(m_name) + ".velmo-"
+                   + QByteArray::number(quint64(::getpid()) * 7919u + counter.fetchAndAddRelaxed(1), 36);
+        if (::mkdirat(m_parent->descriptor(), m_hidden.constData(), 0777) == 0)
+            break;
+        m_hidden.clear();
+        if (errno != EEXIST)
+            return false;
+    }
+    if (m_hidden.isEmpty())
+        return false;
+    m_folder = std::make_unique<FolderHandle>(*m_parent, m_hidden);
+    if (!m_folder->isOpen()) {
+        ::unlinkat(m_parent->descriptor(), m_hidden.constData(), AT_REMOVEDIR);
+        return false;
+    }
+    m_active = true;
+    return true;
+}
+
+int StagedFolder::publish()
+{
+    if (!m_active)
+        return 0;
+    // Never over a folder of that name that appeared meanwhile.
+    if (::renameat2(m_parent->descriptor(), m_hidden.constData(), m_parent->descriptor(), m_name.constData(),
+                    RENAME_NOREPLACE)
+        != 0) {
+        const int e = errno;
+        if (e == EINVAL || e == ENOSYS)
+            s_noReplace.store(false, std::memory_order_relaxed); // file systems without it: no staging
+        return e;
+    }
+    m_active = false;
+    return 0;
+}
+
+void StagedFolder::discard()
+{
+    if (!m_active)
+        return;
+    m_active = false;
+    std::vector<ScanEntry> entries;
+    ScanFolder(*m_folder, entries);
+    for (const ScanEntry &e : entries)
+        ::unlinkat(m_folder->descriptor(), e.native.constData(), 0);
+    ::unlinkat(m_parent->descriptor(), m_hidden.constData(), AT_REMOVEDIR);
 }
 
 int RemoveFileNative(const QString &path)
@@ -526,10 +770,10 @@ int RenameReplace(const QString &from, const QString &to)
     return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0 ? 0 : errno;
 }
 
-int ScanFolder(const QString &folder, std::vector<ScanEntry> &entries)
+namespace {
+
+int scan(DIR *dir, std::vector<ScanEntry> &entries)
 {
-    const QByteArray path = QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder);
-    DIR *dir = ::opendir(path.constData());
     if (!dir)
         return errno;
     const int fd = ::dirfd(dir);
@@ -538,7 +782,8 @@ int ScanFolder(const QString &folder, std::vector<ScanEntry> &entries)
         if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)))
             continue;
         ScanEntry e;
-        e.name = QString::fromUtf8(n);
+        e.native = QByteArray(n);
+        e.name = QString::fromUtf8(e.native);
         unsigned char type = d->d_type;
         struct stat st;
         if (type == DT_UNKNOWN) {
@@ -556,6 +801,31 @@ int ScanFolder(const QString &folder, std::vector<ScanEntry> &entries)
     }
     ::closedir(dir);
     return 0;
+}
+
+} // namespace
+
+int ScanFolder(const QString &folder, std::vector<ScanEntry> &entries)
+{
+    const QByteArray path = QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder);
+    return scan(::opendir(path.constData()), entries);
+}
+
+int ScanFolder(const FolderHandle &folder, std::vector<ScanEntry> &entries)
+{
+    if (!folder.isOpen())
+        return folder.error() ? folder.error() : ENOENT;
+    // A descriptor of its own: the listing reads from its start and closes it.
+    const int fd = ::openat(folder.descriptor(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    DIR *dir = ::fdopendir(fd);
+    if (!dir) {
+        const int e = errno;
+        ::close(fd);
+        return e;
+    }
+    return scan(dir, entries);
 }
 
 bool ListingLess(const QString &a, const QString &b)

@@ -1,11 +1,41 @@
-// File-system work for the file commands, with errno results: a copy that never leaves a
-// half-written target, removal and renaming, and a one-pass folder scan.
+// File-system work for the file commands, with errno results: open folders, a copy that never
+// leaves a half-written target, new folders filled out of sight, removal and renaming, and a
+// one-pass folder scan.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+#include <atomic>
+#include <memory>
 #include <vector>
 
 namespace velmo {
+
+// An open folder. Files in it are reached by their name alone, so that work on many files of
+// one folder does not walk the whole path again for every file.
+class FolderHandle {
+public:
+    FolderHandle() = default;
+    // Opens a native folder path (links followed); error() tells why when it fails.
+    explicit FolderHandle(const QString &folder);
+    // The same for a folder named relative to an open one (native bytes).
+    FolderHandle(const FolderHandle &parent, const QByteArray &name);
+    ~FolderHandle();
+    FolderHandle(const FolderHandle &) = delete;
+    FolderHandle &operator=(const FolderHandle &) = delete;
+
+    bool isOpen() const { return m_fd >= 0; }
+    int error() const { return m_error; }
+    // The folder's native path and the path of a name in it.
+    const QByteArray &path() const { return m_path; }
+    QByteArray pathOf(const QByteArray &name) const;
+    int descriptor() const { return m_fd; }
+
+private:
+    int m_fd = -1;
+    int m_error = 0;
+    QByteArray m_path;
+};
 
 struct CopyOptions {
     // Attribute bits the new file gets (ReadOnly comes with the mode); -1 keeps the source's mode only.
@@ -14,6 +44,41 @@ struct CopyOptions {
     bool durable = false;
     // False when the caller knows that no entry of the target's name exists (saves a lookup).
     bool mayExist = true;
+    // The target folder is a StagedFolder that nobody can see yet: a new file is written under
+    // its own name there at once, as no one can find it before the folder takes its name.
+    bool unpublished = false;
+};
+
+// A folder about to be created and filled, made under a hidden name in its parent that it
+// exchanges for its own name in one step, once filled or before anything else may look (a
+// file copied into it then needs no unnamed file and link of its own, which costs the kernel
+// a good deal more than a plain new file).
+class StagedFolder {
+public:
+    StagedFolder() = default;
+    // Gives the folder its name, or removes it when that fails: nothing stays hidden.
+    ~StagedFolder();
+    StagedFolder(const StagedFolder &) = delete;
+    StagedFolder &operator=(const StagedFolder &) = delete;
+
+    // Makes the hidden folder for a native folder path that does not exist (creating missing
+    // levels above it); false, with nothing hidden made, when it cannot be done that way.
+    bool begin(const QString &folder);
+    bool active() const { return m_active; }
+    // The hidden folder while active.
+    const FolderHandle &folder() const { return *m_folder; }
+    // Gives the folder its name; 0, or errno with the folder still hidden (then discard it).
+    int publish();
+    // Removes the hidden folder with everything in it.
+    void discard();
+
+private:
+    bool m_active = false;
+    std::unique_ptr<FolderHandle> m_parent;
+    std::unique_ptr<FolderHandle> m_folder;
+    QByteArray m_hidden;
+    QByteArray m_name;
+    static std::atomic<bool> s_noReplace; // false once renameat2 could not refuse to replace
 };
 
 // Copies source to target through a temporary name in the target's folder: the data in large
@@ -21,6 +86,9 @@ struct CopyOptions {
 // A failure removes the temporary file and leaves an existing target as it was. A read-only
 // target is refused (EACCES) as the attribute says, whoever runs the program. Returns 0 or errno.
 int CopyFileSafely(const QString &source, const QString &target, const CopyOptions &options = {});
+// The same for names inside open folders (native bytes); what a copy of many files uses.
+int CopyFileSafely(const FolderHandle &sourceFolder, const QByteArray &sourceName, const FolderHandle &targetFolder,
+                   const QByteArray &targetName, const CopyOptions &options = {});
 
 // A new name in folder that does not exist yet, created empty with mode 0600 (O_EXCL); the
 // name starts with "." so listings pass over it. Returns the native path, or empty with *error.
@@ -76,6 +144,7 @@ int RenameReplace(const QString &from, const QString &to);
 // One entry of a folder scan.
 struct ScanEntry {
     QString name;
+    QByteArray native;     // the name's bytes on disk
     bool folder = false;   // a folder, or a link to one
     bool link = false;     // a symbolic link
 };
@@ -83,6 +152,7 @@ struct ScanEntry {
 // Names of a folder in one pass (without "." and ".."), typed from the directory entry where
 // the file system tells the type. Returns 0 or errno.
 int ScanFolder(const QString &folder, std::vector<ScanEntry> &entries);
+int ScanFolder(const FolderHandle &folder, std::vector<ScanEntry> &entries);
 
 // Listing order: case-blind by name, ties by exact spelling.
 bool ListingLess(const QString &a, const QString &b);

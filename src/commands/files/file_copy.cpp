@@ -3,6 +3,7 @@
 #include "file_commands.h"
 
 #include "interpreter/expression.h"
+#include "platform/clock.h"
 #include "platform/file_attributes.h"
 #include "platform/file_ops.h"
 #include "platform/system_error.h"
@@ -14,6 +15,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -32,9 +34,17 @@ struct CopyJob {
     bool subfolders = false;      // R
     bool showFile = false;        // U
     QString targetRoot;           // native target folder of the command, never a source
+    qint64 lastEvents = 0;        // when this command last let messages through
 };
 
-enum class Flow { Continue, Abort };
+// As the run loop: messages go through at most every few milliseconds. While a new folder is
+// filled under a hidden name (see copyFolderFiles) they wait a little longer, so that most
+// folders are complete before the folder must show its name for them.
+constexpr qint64 kEventSliceMs = 5;
+constexpr qint64 kStagedEventSliceMs = 20;
+
+// Restart: a staged target folder could not take its name; its work starts again without.
+enum class Flow { Continue, Abort, Restart };
 
 // A date by the system's rules: the locale's short format first, then the usual German forms.
 std::optional<qint64> parseDate(const QString &text)
@@ -140,8 +150,146 @@ int askAfterFailure(Interpreter &ip, const QString &text, const QString &title)
 
 struct SourceFile {
     QString name;
+    QByteArray native;  // the name's bytes on disk
     int attributes = 0;
 };
+
+// The open source and target folders of one CopyFolderFiles call. Script code may run while
+// messages are let through (event labels); afterwards both are opened again by their paths,
+// so that a folder renamed or replaced meanwhile is seen as the path-based calls would see it.
+struct OpenFolders {
+    QString sourcePath;
+    QString targetPath;
+    std::optional<FolderHandle> source;
+    std::optional<FolderHandle> target;
+
+    void reopen()
+    {
+        source.emplace(sourcePath);
+        target.emplace(targetPath);
+    }
+};
+
+// Step 5 for the kept files of one folder, into the target folder or the staged one for it.
+Flow copyFiles(CopyJob &job, const std::vector<SourceFile> &files, StagedFolder &staged, const QString &sourceFolder,
+               const QString &pattern, const QString &targetFolder, const QString &targetNative,
+               const QString &targetName, bool created, OpenFolders &open)
+{
+    Interpreter &ip = job.ip;
+    open.targetPath = targetNative;
+    open.reopen();
+    // Before anything can look at the target folder it must carry its name.
+    const auto publish = [&] { return !staged.active() || staged.publish() == 0; };
+
+    // Existing names of the target folder, case-blind, so "a.txt" replaces "A.TXT" as on the
+    // original system; one listing per folder instead of one per file, none for a new folder.
+    QHash<QString, QString> existing;
+    if (!created) {
+        std::vector<ScanEntry> targetEntries;
+        ScanFolder(*open.target, targetEntries);
+        for (const ScanEntry &e : targetEntries)
+            existing.insert(e.name.toCaseFolded(), e.name);
+    }
+    // Copied into a new folder under their own names, files whose names differ case-blind never
+    // meet an existing name, and the map can stay empty. For ASCII names the listing order puts
+    // names equal case-blind next to each other (other scripts fold in ways a neighbour test
+    // would miss, such as the Kelvin sign to "k").
+    bool namesApart = created && targetName.isEmpty();
+    for (size_t i = 0; namesApart && i < files.size(); ++i) {
+        namesApart = std::all_of(files[i].native.cbegin(), files[i].native.cend(),
+                                 [](char c) { return uchar(c) < 0x80; })
+                     && (i == 0 || files[i - 1].name.compare(files[i].name, Qt::CaseInsensitive) != 0);
+    }
+    const QString targetBase = AddBackslash(targetNative);
+    const QString base = AddBackslash(open.sourcePath);
+    const bool compressedMayCome = !targetName.isEmpty();
+
+    for (const SourceFile &file : files) {
+        for (;;) {
+            const std::optional<QString> wanted = targetNameFor(file.name, targetName, pattern);
+            if (!wanted) {
+                if (!publish())
+                    return Flow::Restart;
+                ip.messageBox(QStringLiteral("Quell- und Zielname passen nicht zusammen!"),
+                              QStringLiteral("Fehler beim Kopierbefehl!"), Buttons::Ok, Icon::Error);
+                ip.state.StopRequested = true;
+                ip.noteFailure(2);
+                return Flow::Abort;
+            }
+            const QString folded = namesApart ? QString() : wanted->toCaseFolded();
+            const auto found = namesApart ? existing.constEnd() : existing.constFind(folded);
+            const bool exists = found != existing.constEnd();
+            if (job.skipExisting && exists)
+                break;
+            const QString &onDisk = exists ? *found : *wanted;
+            if (job.showFile)
+                ip.host().setStatusProgress(targetFolder + *wanted);
+
+            int error = 0;
+            bool ok;
+            if (compressedMayCome && file.name.endsWith(u'_')) {
+                if (!publish())
+                    return Flow::Restart;
+                ok = InstallCompressedFile(ip, sourceFolder, targetFolder, file.name, onDisk);
+                if (ok)
+                    WriteAttributes(targetBase + onDisk, file.attributes);
+                open.reopen(); // its boxes let messages through
+            } else {
+                // The name as read from the disk where the copy keeps it: it may not be UTF-8.
+                const QByteArray targetBytes
+                    = targetName.isEmpty() && !exists ? file.native : QFile::encodeName(onDisk);
+                CopyOptions options{file.attributes, job.move, exists, staged.active()};
+                error = CopyFileSafely(*open.source, file.native, staged.active() ? staged.folder() : *open.target,
+                                       targetBytes, options);
+                ok = error == 0;
+            }
+            if (ok) {
+                // A name the map holds already keeps its entry (and the spelling on disk).
+                if (!exists && !namesApart)
+                    existing.insert(folded, onDisk);
+                const QString source = base + file.name;
+                if ((job.mask & Attr::Archive) && !job.move)
+                    WriteAttributes(source, file.attributes & ~Attr::Archive);
+                // The copy is complete and its size checked: only now may the source go.
+                if (job.move && RemoveFileNative(source) != 0)
+                    WriteAttributes(source, Attr::Normal);
+                break;
+            }
+            if (staged.active()) {
+                // Failures are judged in the real folder: it takes its name, the file goes again.
+                if (!publish())
+                    return Flow::Restart;
+                open.reopen();
+                continue;
+            }
+            if (!ip.state.ErrorDisplay)
+                break;
+            const QString errorText = error ? ErrorFromErrno(error).text : ip.pendingError().text;
+            const int answer = askAfterFailure(ip, sourceFolder + file.name + QStringLiteral(" => ") + targetFolder
+                                                       + *wanted + u'\n' + errorText,
+                                               QStringLiteral("Fehler beim Kopieren!"));
+            ip.clearError();
+            open.reopen();
+            if (answer == Answer::Abort)
+                return Flow::Abort;
+            if (answer == Answer::Ignore)
+                break;
+        }
+        // Messages go through as often as the run loop lets them (a few milliseconds apart);
+        // only then can script code have changed the folders, or looked at them.
+        const qint64 now = CoarseMilliseconds();
+        if (now - job.lastEvents >= (staged.active() ? kStagedEventSliceMs : kEventSliceMs)) {
+            if (!publish())
+                return Flow::Restart;
+            job.lastEvents = now;
+            ip.processEvents();
+            open.reopen();
+        }
+        if (ip.state.StopRequested)
+            return publish() ? Flow::Abort : Flow::Restart;
+    }
+    return publish() ? Flow::Continue : Flow::Restart;
+}
 
 Flow copyFolderFiles(CopyJob &job, QString sourceFolder, const QString &pattern, QString targetFolder,
                      const QString &targetName)
@@ -152,8 +300,14 @@ Flow copyFolderFiles(CopyJob &job, QString sourceFolder, const QString &pattern,
 
     // One listing serves the subfolders and, after them, the files.
     const QString sourceNative = NativePath(sourceFolder);
+    OpenFolders open;
+    open.sourcePath = sourceNative;
     std::vector<ScanEntry> entries;
-    const bool listed = !sourceNative.isEmpty() && ScanFolder(sourceNative, entries) == 0;
+    bool listed = false;
+    if (!sourceNative.isEmpty()) {
+        open.source.emplace(sourceNative);
+        listed = ScanFolder(*open.source, entries) == 0;
+    }
     const QString base = AddBackslash(sourceNative);
 
     if (job.subfolders && listed) {
@@ -170,16 +324,26 @@ Flow copyFolderFiles(CopyJob &job, QString sourceFolder, const QString &pattern,
                 || ip.state.StopRequested)
                 return Flow::Abort;
         }
+        // The subfolders let messages through: open the folder again for its own files.
+        if (!subfolders.isEmpty())
+            open.source.emplace(sourceNative);
     }
 
     // The list is complete before the first file is copied.
-    QList<SourceFile> files;
+    std::vector<SourceFile> files;
     if (listed) {
-        for (const ScanEntry &e : entries) {
+        // The date filter and A need the file's status; so do compressed files, which get the
+        // bits after their copy. Other copies take the mode (read-only) with the data, so their
+        // listing reads the stored bits alone.
+        const bool withStatus = job.since || (job.mask & Attr::Archive);
+        for (ScanEntry &e : entries) {
             if (e.folder || (!pattern.isEmpty() && !WildcardMatch(pattern, e.name)))
                 continue;
             qint64 mtime = 0;
-            const int attributes = ReadAttributes(base + e.name, nullptr, &mtime);
+            bool readOnlyKnown = true;
+            const int attributes = withStatus || (!targetName.isEmpty() && e.name.endsWith(u'_'))
+                                       ? ReadAttributes(*open.source, e.native, nullptr, &mtime)
+                                       : ListedFileAttributes(*open.source, e.native, &readOnlyKnown);
             if (attributes < 0 || (attributes & Attr::System)
                 || ((attributes & Attr::Hidden) && !(job.mask & Attr::Hidden)))
                 continue;
@@ -187,100 +351,48 @@ Flow copyFolderFiles(CopyJob &job, QString sourceFolder, const QString &pattern,
                 continue;
             if ((job.mask & Attr::Archive) && !(attributes & Attr::Archive))
                 continue;
-            files.append({e.name, attributes});
+            files.push_back({std::move(e.name), std::move(e.native), attributes});
         }
         std::sort(files.begin(), files.end(),
                   [](const SourceFile &a, const SourceFile &b) { return ListingLess(a.name, b.name); });
     }
 
-    QString targetNative = NativePath(targetFolder);
-    bool created = false;
+    // A new folder for files copied under their own names is filled under a hidden name and
+    // takes its name before anything can look at it: before messages go through (script code
+    // may run then), before a box, at the end. When it cannot take its name, it is removed
+    // and the folder's work starts again the plain way, so its failures show as they would.
+    bool stage = !files.empty() && targetName.isEmpty() && !job.move && !(job.mask & Attr::Archive);
     for (;;) {
-        const int error = targetNative.isEmpty() ? ENOENT : MakeFolderPath(targetNative, &created);
-        if (error == 0)
-            break;
-        if (!ip.state.ErrorDisplay)
-            return Flow::Continue;
-        const int answer = askAfterFailure(ip, targetFolder + u'\n' + ErrorFromErrno(error).text,
-                                           QStringLiteral("Fehler beim Anlegen des Verzeichnisses!"));
-        if (answer == Answer::Abort)
-            return Flow::Abort;
-        if (answer == Answer::Ignore)
-            break;
-        targetNative = NativePath(targetFolder);
-    }
-    if (files.isEmpty())
-        return Flow::Continue;
-
-    // Existing names of the target folder, case-blind, so "a.txt" replaces "A.TXT" as on the
-    // original system; one listing per folder instead of one per file, none for a new folder.
-    QHash<QString, QString> existing;
-    if (!created) {
-        std::vector<ScanEntry> targetEntries;
-        ScanFolder(targetNative, targetEntries);
-        for (const ScanEntry &e : targetEntries)
-            existing.insert(e.name.toCaseFolded(), e.name);
-    }
-    const QString targetBase = AddBackslash(targetNative);
-
-    for (const SourceFile &file : std::as_const(files)) {
-        for (;;) {
-            const std::optional<QString> wanted = targetNameFor(file.name, targetName, pattern);
-            if (!wanted) {
-                ip.messageBox(QStringLiteral("Quell- und Zielname passen nicht zusammen!"),
-                              QStringLiteral("Fehler beim Kopierbefehl!"), Buttons::Ok, Icon::Error);
-                ip.state.StopRequested = true;
-                ip.noteFailure(2);
-                return Flow::Abort;
+        StagedFolder staged;
+        QString targetNative = NativePath(targetFolder);
+        bool created = false;
+        if (stage && !targetNative.isEmpty() && staged.begin(targetNative)) {
+            created = true;
+        } else {
+            for (;;) {
+                const int error = targetNative.isEmpty() ? ENOENT : MakeFolderPath(targetNative, &created);
+                if (error == 0)
+                    break;
+                if (!ip.state.ErrorDisplay)
+                    return Flow::Continue;
+                const int answer = askAfterFailure(ip, targetFolder + u'\n' + ErrorFromErrno(error).text,
+                                                   QStringLiteral("Fehler beim Anlegen des Verzeichnisses!"));
+                if (answer == Answer::Abort)
+                    return Flow::Abort;
+                if (answer == Answer::Ignore)
+                    break;
+                targetNative = NativePath(targetFolder);
             }
-            const QString folded = wanted->toCaseFolded();
-            const auto found = existing.constFind(folded);
-            const bool exists = found != existing.constEnd();
-            if (job.skipExisting && exists)
-                break;
-            const QString onDisk = exists ? *found : *wanted;
-            const QString targetText = targetFolder + *wanted;
-            if (job.showFile)
-                ip.host().setStatusProgress(targetText);
-
-            const QString source = base + file.name;
-            const QString target = targetBase + onDisk;
-            int error = 0;
-            bool ok;
-            if (file.name.endsWith(u'_') && !targetName.isEmpty()) {
-                ok = InstallCompressedFile(ip, sourceFolder, targetFolder, file.name, onDisk);
-                if (ok)
-                    WriteAttributes(target, file.attributes);
-            } else {
-                error = CopyFileSafely(source, target, {file.attributes, job.move, exists});
-                ok = error == 0;
-            }
-            if (ok) {
-                existing.insert(folded, onDisk);
-                if ((job.mask & Attr::Archive) && !job.move)
-                    WriteAttributes(source, file.attributes & ~Attr::Archive);
-                // The copy is complete and its size checked: only now may the source go.
-                if (job.move && RemoveFileNative(source) != 0)
-                    WriteAttributes(source, Attr::Normal);
-                break;
-            }
-            if (!ip.state.ErrorDisplay)
-                break;
-            const QString errorText = error ? ErrorFromErrno(error).text : ip.pendingError().text;
-            const int answer = askAfterFailure(ip, sourceFolder + file.name + QStringLiteral(" => ") + targetText
-                                                       + u'\n' + errorText,
-                                               QStringLiteral("Fehler beim Kopieren!"));
-            ip.clearError();
-            if (answer == Answer::Abort)
-                return Flow::Abort;
-            if (answer == Answer::Ignore)
-                break;
         }
-        ip.processEvents();
-        if (ip.state.StopRequested)
-            return Flow::Abort;
+        if (files.empty())
+            return Flow::Continue;
+        const Flow flow
+            = copyFiles(job, files, staged, sourceFolder, pattern, targetFolder, targetNative, targetName, created, open);
+        if (flow != Flow::Restart)
+            return flow;
+        staged.discard();
+        stage = false;
     }
-    return Flow::Continue;
 }
 
 } // namespace
@@ -306,7 +418,7 @@ void CopyFiles(Interpreter &ip, const QString &parameters)
     }
     targetFolder = AddBackslash(targetFolder);
 
-    CopyJob job{ip, std::nullopt, 0, false, false, false, false, {}};
+    CopyJob job{ip, std::nullopt, 0, false, false, false, false, {}, CoarseMilliseconds()};
     QChar letter;
     QString value;
     int position = 0;

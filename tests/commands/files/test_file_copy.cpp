@@ -7,6 +7,8 @@
 #include <QDateTime>
 #include <QProcess>
 #include <QStandardPaths>
+#include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utime.h>
@@ -26,6 +28,17 @@ void setMtime(const QString &path, const QDateTime &when)
     utimbuf times{when.toSecsSinceEpoch(), when.toSecsSinceEpoch()};
     ASSERT_EQ(::utime(QFile::encodeName(path).constData(), &times), 0);
 }
+
+// A scripted host that looks at the files whenever a box is shown.
+struct PeekingHost : ScriptedHost {
+    std::function<void()> onBox;
+    int messageBox(const QString &text, const QString &title, Buttons buttons, Icon icon, int defaultButton) override
+    {
+        if (onBox)
+            onBox();
+        return ScriptedHost::messageBox(text, title, buttons, icon, defaultButton);
+    }
+};
 
 } // namespace
 
@@ -313,4 +326,104 @@ TEST(DateiKopieren, ReadOnlyTargetFolderKeepsItsFiles)
     EXPECT_EQ(t.read(QStringLiteral("z/1.txt")), QByteArray("alt"));
     EXPECT_EQ(t.names(QStringLiteral("z")), QStringList{"1.txt"});
     EXPECT_EQ(t.read(QStringLiteral("a/1.txt")), QByteArray("neu")) << "the source of a failed move stays";
+}
+
+TEST(DateiKopieren, NewFolderCarriesItsNameBeforeAnyBox)
+{
+    // A new target folder is filled out of sight; before a box (or anything else) can look, it
+    // has its name and holds every file copied so far; nothing hidden stays behind.
+    Tree t;
+    t.write(QStringLiteral("a/1.txt"), "eins");
+    t.write(QStringLiteral("a/2.txt"), QByteArray(300000, 'x'));
+    t.write(QStringLiteral("a/3.txt"), "drei");
+    PeekingHost host;
+    Interpreter ip(&host);
+    ip.setCommandTable(FullCommandTable());
+    QStringList top, inside;
+    host.onBox = [&] {
+        top = t.names();
+        inside = t.names(QStringLiteral("z/neu"));
+    };
+    host.queueAnswer(Answer::Ignore);
+    {
+        FileSizeLimit limit(100000);
+        CopyFiles(ip, t.path(QStringLiteral("a/*.txt")) + u'|' + t.path(QStringLiteral("z/neu")) + u'|');
+    }
+    ASSERT_EQ(host.shown.size(), 1);
+    EXPECT_EQ(host.shown[0].title, QStringLiteral("Fehler beim Kopieren!"));
+    EXPECT_EQ(host.shown[0].text, t.path(QStringLiteral("a/")) + QStringLiteral("2.txt => ")
+                                      + t.path(QStringLiteral("z/neu/")) + QStringLiteral("2.txt\nDatenträger voll"));
+    EXPECT_EQ(top, (QStringList{"a", "z"}));
+    EXPECT_EQ(inside, QStringList{"1.txt"});
+    EXPECT_EQ(t.names(QStringLiteral("z")), QStringList{"neu"});
+    EXPECT_EQ(t.names(QStringLiteral("z/neu")), (QStringList{"1.txt", "3.txt"}));
+    EXPECT_EQ(t.read(QStringLiteral("z/neu/3.txt")), QByteArray("drei"));
+}
+
+TEST(DateiKopieren, TreeIntoNewFolders)
+{
+    Tree t;
+    for (const char *name : {"q/b.txt", "q/A.txt", "q/u/1.txt", "q/u/2.TXT", "q/u/v/tief.txt", "q/w/x.bin"})
+        t.write(QString::fromUtf8(name), QByteArray(name));
+    const QDateTime old(QDate(2003, 3, 3), QTime(3, 3));
+    setMtime(t.path(QStringLiteral("q/u/1.txt")), old);
+    ASSERT_EQ(WriteAttributes(t.path(QStringLiteral("q/u/2.TXT")), Attr::Hidden | Attr::Archive), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(t.path(QStringLiteral("q/w/x.bin"))).constData(), 0444), 0);
+    FileRun r;
+    copy(r, t.path(QStringLiteral("q/")) + u'|' + t.path(QStringLiteral("z/kopie")) + QStringLiteral("|R H"));
+    EXPECT_EQ(t.names(QStringLiteral("z")), QStringList{"kopie"});
+    EXPECT_EQ(t.names(QStringLiteral("z/kopie")), (QStringList{"A.txt", "b.txt", "u", "w"}));
+    EXPECT_EQ(t.names(QStringLiteral("z/kopie/u")), (QStringList{"1.txt", "2.TXT", "v"}));
+    EXPECT_EQ(t.names(QStringLiteral("z/kopie/u/v")), QStringList{"tief.txt"});
+    EXPECT_EQ(t.read(QStringLiteral("z/kopie/u/v/tief.txt")), QByteArray("q/u/v/tief.txt"));
+    EXPECT_EQ(QFileInfo(t.path(QStringLiteral("z/kopie/u/1.txt"))).lastModified(), old);
+    EXPECT_EQ(ReadAttributes(t.path(QStringLiteral("z/kopie/u/2.TXT"))), Attr::Hidden | Attr::Archive);
+    EXPECT_EQ(ReadAttributes(t.path(QStringLiteral("z/kopie/w/x.bin"))), Attr::ReadOnly | Attr::Archive);
+    EXPECT_TRUE(r.host.shown.isEmpty());
+}
+
+TEST(DateiKopieren, NamesEqualCaseBlindMeetInANewFolder)
+{
+    // Two sources whose names differ only in case: the second replaces the first, as on the
+    // original system, also in a folder the command makes.
+    Tree t;
+    t.write(QStringLiteral("a/daten.txt"), "klein");
+    t.write(QStringLiteral("a/DATEN.TXT"), "GROSS");
+    t.write(QStringLiteral("a/\u00c4rger.txt"), "\xc3\xa4");
+    FileRun r;
+    copy(r, t.path(QStringLiteral("a/*.txt")) + u'|' + t.path(QStringLiteral("z")) + u'|');
+    EXPECT_EQ(t.names(QStringLiteral("z")), (QStringList{QStringLiteral("DATEN.TXT"), QStringLiteral("\u00c4rger.txt")}));
+    EXPECT_EQ(t.read(QStringLiteral("z/DATEN.TXT")), QByteArray("klein"));
+}
+
+TEST(DateiKopieren, LinkedTargetIsWrittenThrough)
+{
+    Tree t;
+    t.write(QStringLiteral("a/ziel.txt"), "neu");
+    t.write(QStringLiteral("echt/datei.txt"), "alt");
+    QDir().mkpath(t.path(QStringLiteral("z")));
+    ASSERT_EQ(::symlink(QFile::encodeName(t.path(QStringLiteral("echt/datei.txt"))).constData(),
+                        QFile::encodeName(t.path(QStringLiteral("z/ziel.txt"))).constData()),
+              0);
+    FileRun r;
+    copy(r, t.path(QStringLiteral("a/ziel.txt")) + u'|' + t.path(QStringLiteral("z")) + u'|');
+    EXPECT_TRUE(QFileInfo(t.path(QStringLiteral("z/ziel.txt"))).isSymLink());
+    EXPECT_EQ(t.read(QStringLiteral("echt/datei.txt")), QByteArray("neu"));
+    EXPECT_EQ(t.names(QStringLiteral("echt")), QStringList{"datei.txt"});
+}
+
+TEST(DateiKopieren, NamesThatAreNotUtf8KeepTheirBytes)
+{
+    Tree t;
+    QDir().mkpath(t.path(QStringLiteral("a")));
+    const QByteArray name = QFile::encodeName(t.path(QStringLiteral("a/"))) + "alt\xe4.txt"; // Latin-1 "ä"
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "latin", 5), 5);
+    ::close(fd);
+    FileRun r;
+    copy(r, t.path(QStringLiteral("a/*.txt")) + u'|' + t.path(QStringLiteral("z")) + u'|');
+    EXPECT_TRUE(r.host.shown.isEmpty());
+    const QByteArray copied = QFile::encodeName(t.path(QStringLiteral("z/"))) + "alt\xe4.txt";
+    EXPECT_EQ(::access(copied.constData(), R_OK), 0);
 }
