@@ -14,7 +14,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
-#include <QLocale>
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -46,21 +45,13 @@ constexpr qint64 kStagedEventSliceMs = 20;
 // Restart: a staged target folder could not take its name; its work starts again without.
 enum class Flow { Continue, Abort, Restart };
 
-// A date by the system's rules: the locale's short format first, then the usual German forms.
+// Files changed on or after this day; none when the date cannot be read.
 std::optional<qint64> parseDate(const QString &text)
 {
-    const QLocale locale;
-    const QString t = text.trimmed();
-    for (const QString &format : {locale.dateFormat(QLocale::ShortFormat), QStringLiteral("d.M.yyyy"),
-                                  QStringLiteral("d.M.yy"), QStringLiteral("yyyy-M-d")}) {
-        QDate d = locale.toDate(t, format);
-        if (d.isValid()) {
-            if (!format.contains(QLatin1String("yyyy")) && d.year() < 1930)
-                d = d.addYears(100);
-            return d.startOfDay().toSecsSinceEpoch();
-        }
-    }
-    return std::nullopt;
+    const QDate d = ParseDate(text);
+    if (!d.isValid())
+        return std::nullopt;
+    return d.startOfDay().toSecsSinceEpoch();
 }
 
 // The name a source file gets at the target; empty when the names cannot fit (error box shown).
