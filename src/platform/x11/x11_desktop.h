@@ -64,6 +64,9 @@ public:
     struct Private;
 
 private:
+    // Gives the windows found for pending show states their state; true while some remain.
+    bool applyPendingShows();
+
     explicit X11Desktop(std::unique_ptr<Private> d);
     std::unique_ptr<Private> d;
 };

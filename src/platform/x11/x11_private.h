@@ -7,6 +7,7 @@
 #include <X11/Xlib.h>
 #include <xcb/xcb_ewmh.h>
 
+#include <QList>
 #include <QObject>
 #include <QSet>
 #include <QVector>
@@ -24,8 +25,15 @@ struct X11Desktop::Private {
     int xiOpcode = -1;
     // Keycodes pressed (raw device events) and not yet asked about.
     QSet<int> latched;
-    // Parent of the timers that look for a started program's window.
+    // Parent of the timers and notifiers that work on the connection.
     QObject timers;
+    // Started programs whose first window is still to get its show state.
+    struct PendingShow {
+        long long pid = 0;
+        int showState = 0;
+        int tries = 0;
+    };
+    QList<PendingShow> pendingShows;
 
     Window supportingWm() const;
     // Reads the events queued on the connection and latches key presses.

@@ -1,8 +1,11 @@
 // The desktop's read side on a real display: screen, pointer, buttons and keys, driven with
-// xdotool; and what happens without a display.
+// xdotool; the show state of a started program; and what happens without a display.
 #include "x11_test_util.h"
 
 #include "interpreter/interpreter.h"
+#include "platform/process_start.h"
+
+#include <csignal>
 
 using namespace velmo;
 using namespace velmo::test;
@@ -73,4 +76,23 @@ TEST_F(DesktopX11, KeysHeldDownAndPressedSinceTheLastQuery)
 TEST(DesktopWithoutX, OpeningAMissingDisplayGivesNoDesktop)
 {
     EXPECT_FALSE(X11Desktop::open(LikeMatch, QByteArrayLiteral(":4999")));
+}
+
+TEST_F(DesktopX11, AStartedProgramGetsItsShowStateAlsoWhenTheRunEndsAtOnce)
+{
+    const QString title = QStringLiteral("Velmo Sofort Minimiert");
+    const StartedProcess started = StartProcess({QStringLiteral("xterm"), QStringLiteral("-T"), title, QStringLiteral("-e"),
+                                                 QStringLiteral("sleep"), QStringLiteral("30")});
+    ASSERT_NE(started.pid, 0);
+    // As at the end of a script whose last line started the program: the desktop goes at once.
+    desktop->applyShowState(started.pid, 6);
+    desktop.reset();
+
+    const QByteArray window = runTool(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--name"), title}).trimmed();
+    ASSERT_FALSE(window.isEmpty());
+    const QByteArray state =
+        runTool(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::fromLatin1(window.split('\n').first()), QStringLiteral("WM_STATE")});
+    EXPECT_TRUE(state.contains("Iconic")) << state.constData();
+    kill(pid_t(started.pid), SIGTERM);
+    WaitForProcess(started.pid, 50, [] { return true; });
 }
