@@ -1126,7 +1126,8 @@ QString shiftState(Ph &p)
 
 QString pixelPerMm(Ph &p)
 {
-    return NumberToText(p.ip.desktop().dpiX() / 25.4);
+    // The same millimetre the desktop commands convert with: 56.692913 twips, 1440 twips an inch.
+    return NumberToText(p.ip.desktop().dpiX() * 56.692913 / 1440.0);
 }
 
 QString screenColour(Ph &p)
