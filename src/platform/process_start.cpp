@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QSet>
+#include <QStandardPaths>
 
 #include <cerrno>
 #include <csignal>
@@ -39,6 +40,24 @@ void reapEnded()
         else
             ++it;
     }
+}
+
+// The "Terminal" key of a desktop file's main group.
+bool wantsTerminal(const QString &desktopFile)
+{
+    QFile file(desktopFile);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    bool mainGroup = false;
+    while (!file.atEnd()) {
+        const QByteArray line = file.readLine().trimmed();
+        if (line.startsWith('['))
+            mainGroup = line == "[Desktop Entry]";
+        const qsizetype equals = line.indexOf('=');
+        if (mainGroup && equals > 0 && line.left(equals).trimmed() == "Terminal")
+            return line.mid(equals + 1).trimmed() == "true";
+    }
+    return false;
 }
 
 } // namespace
@@ -135,9 +154,18 @@ QString AssociatedProgram(const QString &path)
     const std::optional<FileApplication> app = ApplicationForFile(path);
     if (!app)
         return {};
+    QStringList command = QStringList{app->program} + app->arguments;
+    // A program made for a terminal gets one of its own; started bare it would share the
+    // runtime's input or sit unseen in the background.
+    if (wantsTerminal(app->desktopFile)) {
+        const QString terminal = QStandardPaths::findExecutable(QStringLiteral("x-terminal-emulator"));
+        if (terminal.isEmpty() || qEnvironmentVariableIsEmpty("DISPLAY"))
+            return {};
+        command = QStringList{terminal, QStringLiteral("-e")} + command;
+    }
     // Quoted where SplitCommandLine would split; a double quote cannot be passed on.
     QStringList words;
-    for (const QString &word : QStringList{app->program} + app->arguments) {
+    for (const QString &word : command) {
         QString plain = word;
         plain.remove(u'"');
         words << (plain.isEmpty() || plain.contains(u' ') ? u'"' + plain + u'"' : plain);

@@ -26,7 +26,8 @@ void WaitForProcess(long long pid, int stepMs, const std::function<bool()> &keep
 // The command (program and fixed arguments) the desktop opens the file with, for "Starte" to
 // put before the file's command line; the words are quoted as SplitCommandLine reads them.
 // Empty when there is none. The application is the one ApplicationForFile (shell_association.h)
-// finds, as for [ProgrammFür].
+// finds, as for [ProgrammFür]. An application that asks for a terminal runs in
+// x-terminal-emulator; without that or without a display there is none.
 QString AssociatedProgram(const QString &path);
 
 } // namespace velmo

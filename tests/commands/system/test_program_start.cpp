@@ -47,14 +47,15 @@ protected:
     }
 
     // Text files open with the handler, in a private set of XDG folders.
-    void associateTextFiles(const QString &handler)
+    void associateTextFiles(const QString &handler, const QByteArray &moreKeys = {})
     {
         const QString data = dir.filePath(QStringLiteral("data"));
         const QString config = dir.filePath(QStringLiteral("config"));
         QDir().mkpath(data + QStringLiteral("/applications"));
         QDir().mkpath(config);
         writeFile(data + QStringLiteral("/applications/velmo-test-anzeiger.desktop"),
-                  QStringLiteral("[Desktop Entry]\nType=Application\nName=Anzeiger\nExec=%1 --lesen %f\n").arg(handler).toUtf8());
+                  QStringLiteral("[Desktop Entry]\nType=Application\nName=Anzeiger\nExec=%1 --lesen %f\n").arg(handler).toUtf8()
+                      + moreKeys);
         writeFile(config + QStringLiteral("/mimeapps.list"),
                   "[Default Applications]\ntext/plain=velmo-test-anzeiger.desktop\n");
         qputenv("XDG_DATA_HOME", data.toUtf8());
@@ -173,6 +174,40 @@ TEST_F(StarteTest, OptionDOpensTheDocumentAlsoWhereTheDesktopCannotBeAsked)
     // A missing document is passed over without a box.
     run(dir.filePath(QStringLiteral("fehlt.txt")) + QStringLiteral("|D"));
     EXPECT_TRUE(host.shown.isEmpty());
+}
+
+TEST_F(StarteTest, AProgramForATerminalGetsATerminalOrIsNoChoice)
+{
+    const QString handlerOut = dir.filePath(QStringLiteral("handler.txt"));
+    associateTextFiles(recorder(QStringLiteral("anzeiger.sh"), handlerOut), "Terminal=true\n");
+    const QString document = dir.filePath(QStringLiteral("brief.txt"));
+    writeFile(document, "Hallo\n");
+    const QByteArray oldPath = qgetenv("PATH"), oldDisplay = qgetenv("DISPLAY");
+    QDir(dir.path()).mkdir(QStringLiteral("bin"));
+    const QString terminalOut = dir.filePath(QStringLiteral("terminal.txt"));
+    recorder(QStringLiteral("bin/x-terminal-emulator"), terminalOut);
+    qputenv("PATH", dir.filePath(QStringLiteral("bin")).toUtf8() + ':' + oldPath);
+
+    // Without a display no terminal can be shown: the start fails as for a file without a program.
+    qunsetenv("DISPLAY");
+    host.queueAnswer(Answer::Ignore);
+    run(document + QStringLiteral("|W"));
+    ASSERT_EQ(host.shown.size(), 1);
+    EXPECT_EQ(host.shown[0].title, QStringLiteral("Fehler bei der Ausführung!"));
+    EXPECT_FALSE(QFile::exists(handlerOut));
+    EXPECT_FALSE(QFile::exists(terminalOut));
+
+    // On a display the program runs inside the terminal.
+    qputenv("DISPLAY", ":97");
+    run(document + QStringLiteral("|W"));
+    EXPECT_EQ(host.shown.size(), 1);
+    EXPECT_EQ(readFile(terminalOut), (QStringLiteral("-e\n%1\n--lesen\n%2\n").arg(dir.filePath(QStringLiteral("anzeiger.sh")), document)).toUtf8());
+
+    qputenv("PATH", oldPath);
+    if (oldDisplay.isEmpty())
+        qunsetenv("DISPLAY");
+    else
+        qputenv("DISPLAY", oldDisplay);
 }
 
 TEST_F(StarteTest, FailuresAskAbortRetryIgnore)
