@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QUrl>
 
 namespace velmo {
@@ -38,6 +39,24 @@ bool isAddress(const QString &text)
     return scheme.match(text).hasMatch() && QUrl(text).isValid();
 }
 
+bool desktopAskable()
+{
+    return qobject_cast<QGuiApplication *>(QCoreApplication::instance())
+           && QGuiApplication::platformName() != QLatin1String("offscreen");
+}
+
+// A console run on a display has no desktop services of its own; the desktop's opener serves.
+void openAddress(const QString &address)
+{
+    if (desktopAskable()) {
+        QDesktopServices::openUrl(QUrl(address));
+        return;
+    }
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (!opener.isEmpty() && !qEnvironmentVariableIsEmpty("DISPLAY"))
+        StartProcess({opener, address});
+}
+
 // The desktop's default action on a file; where the desktop cannot be asked (no display, no
 // opener installed), the associated program, else a program file itself, is started.
 void openDocument(const QString &program)
@@ -45,9 +64,7 @@ void openDocument(const QString &program)
     const QString native = NativePath(program);
     if (native.isEmpty())
         return;
-    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())
-        && QGuiApplication::platformName() != QLatin1String("offscreen")
-        && QDesktopServices::openUrl(QUrl::fromLocalFile(native)))
+    if (desktopAskable() && QDesktopServices::openUrl(QUrl::fromLocalFile(native)))
         return;
     const QString associated = AssociatedProgram(native);
     if (!associated.isEmpty())
@@ -85,8 +102,7 @@ void ExecStarte(Interpreter &ip, Exec &exec)
     Unquote(program);
     // An address is no file name: it goes to the desktop's handler as it stands.
     if (options.contains(u'D') && isAddress(program)) {
-        if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-            QDesktopServices::openUrl(QUrl(program));
+        openAddress(program);
         return;
     }
     program = ip.resolveFile(program);

@@ -174,6 +174,23 @@ TEST_F(StarteTest, OptionDOpensTheDocumentAlsoWhereTheDesktopCannotBeAsked)
     // A missing document is passed over without a box.
     run(dir.filePath(QStringLiteral("fehlt.txt")) + QStringLiteral("|D"));
     EXPECT_TRUE(host.shown.isEmpty());
+
+    // An address is no file: the desktop's opener gets it as written.
+    const QByteArray oldPath = qgetenv("PATH"), oldDisplay = qgetenv("DISPLAY");
+    QDir(dir.path()).mkdir(QStringLiteral("bin"));
+    const QString openerOut = dir.filePath(QStringLiteral("opener.txt"));
+    recorder(QStringLiteral("bin/xdg-open"), openerOut);
+    qputenv("PATH", dir.filePath(QStringLiteral("bin")).toUtf8() + ':' + oldPath);
+    qputenv("DISPLAY", ":97");
+    run(QStringLiteral("https://example.com/a?b=1 ignoriert|D"));
+    qputenv("PATH", oldPath);
+    if (oldDisplay.isEmpty())
+        qunsetenv("DISPLAY");
+    else
+        qputenv("DISPLAY", oldDisplay);
+    EXPECT_TRUE(host.shown.isEmpty());
+    EXPECT_TRUE(waitUntilFile(openerOut));
+    EXPECT_EQ(readFile(openerOut), QByteArray("https://example.com/a?b=1\n"));
 }
 
 TEST_F(StarteTest, AProgramForATerminalGetsATerminalOrIsNoChoice)
