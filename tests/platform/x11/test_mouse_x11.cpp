@@ -158,3 +158,30 @@ TEST_F(MouseX11, ShapesByLetterAndOnlySMovesThePointer)
     EXPECT_EQ(shape(), Qt::WhatsThisCursor);
     EXPECT_EQ(desktop->pointerPosition(), QPoint(10, 512));
 }
+
+TEST_F(MouseX11, WritableMouseNamesAndScreenPlaceholders)
+{
+    desktop->setPointerPosition(QPoint(10, 20));
+    Script s;
+    for (const char *params : {"Bildschirm.MausX=0.5|", "Bildschirm.MausY=10|", "Bildschirm.MausKnopf=2|"}) {
+        ScriptLine line;
+        line.Code = Cmd::Setze;
+        line.Params = QString::fromLatin1(params);
+        s.appendLine(line);
+    }
+    ip.script = s;
+    ip.run();
+    // A share of the width, then millimetres from the top; the click comes without modifiers.
+    EXPECT_EQ(desktop->pointerPosition(), QPoint(640, 38));
+    const QList<Press> p = presses(1);
+    ASSERT_EQ(p.size(), 1);
+    EXPECT_EQ(p[0].button, 3);
+    EXPECT_EQ(p[0].at, QPoint(640, 38));
+    EXPECT_EQ(p[0].state & 0x5, 0);
+
+    // The placeholders read the display back in millimetres (1280 x 1024 at 96 dpi).
+    QString text = QStringLiteral("[Bildschirm.MausX] [Bildschirm.MausY] [Bildschirm.Breite] [Bildschirm.Höhe] "
+                                  "[Farben] [Bildschirm.MausKnopf] [Bildschirm.UmschaltTaste]");
+    ip.ExpandPlaceholders(text);
+    EXPECT_EQ(text.replace(u',', u'.'), QStringLiteral("169.33 10.05 338.4 270.67 16777216 0 0"));
+}
