@@ -26,22 +26,28 @@ start)
   stop_pid "$state/xvfb.pid"
   rm -f "$state/display"
   # The server picks a free display number itself and reports it once it accepts clients, so
-  # two test runs on one machine never share (and stop) each other's server.
-  rm -f "$state/displayno"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp 3>"$state/displayno" >"$state/xvfb.log" 2>&1 &
-  echo $! >"$state/xvfb.pid"
-  i=0
-  while [ $i -lt 300 ] && ! grep -q '[0-9]' "$state/displayno" 2>/dev/null; do
-    kill -0 "$(cat "$state/xvfb.pid")" 2>/dev/null || break
-    sleep 0.1
-    i=$((i + 1))
-  done
-  n=$(tr -dc '0-9' <"$state/displayno" 2>/dev/null)
-  if [ -n "$n" ] && xdpyinfo -display ":$n" >/dev/null 2>&1; then
-    echo ":$n" >"$state/display"
-  else
+  # two test runs on one machine never share (and stop) each other's server. A server that dies
+  # while starting (seen rarely on busy machines) gets two more tries.
+  for attempt in 1 2 3; do
+    rm -f "$state/displayno"
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp 3>"$state/displayno" >"$state/xvfb.log" 2>&1 &
+    echo $! >"$state/xvfb.pid"
+    i=0
+    while [ $i -lt 300 ] && ! grep -q '[0-9]' "$state/displayno" 2>/dev/null; do
+      kill -0 "$(cat "$state/xvfb.pid")" 2>/dev/null || break
+      sleep 0.1
+      i=$((i + 1))
+    done
+    n=$(tr -dc '0-9' <"$state/displayno" 2>/dev/null)
+    if [ -n "$n" ] && xdpyinfo -display ":$n" >/dev/null 2>&1; then
+      echo ":$n" >"$state/display"
+      break
+    fi
     stop_pid "$state/xvfb.pid"
-  fi
+    echo "Xvfb did not start (try $attempt):" >&2
+    cat "$state/xvfb.log" >&2
+    sleep 1
+  done
   [ -f "$state/display" ] || { echo "no free X display" >&2; exit 1; }
   display=$(cat "$state/display")
   HOME="$state" DISPLAY="$display" openbox --sm-disable >"$state/wm.log" 2>&1 &
