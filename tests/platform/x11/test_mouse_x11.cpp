@@ -40,6 +40,8 @@ protected:
             if (w.title == QStringLiteral("Mausziel"))
                 desktop->activateWindow(w.id);
         }
+        // On a busy machine the window manager may still be placing the target: clicks must wait.
+        ASSERT_TRUE(waitUntil([&] { return desktop->foregroundTitle() == QStringLiteral("Mausziel"); }));
         QThread::msleep(200);
         receiver->readAllStandardOutput();
     }
