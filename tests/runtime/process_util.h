@@ -51,14 +51,15 @@ public:
         return QDir(path("temp")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     }
 
-    // Runs a program with stdin closed (console prompts answer Cancel).
+    // Runs a program with `input` on stdin, then end of input (console prompts answer Cancel).
     ProcessResult run(const QString &program, const QStringList &args, const QString &cwd = QString(),
-                      int timeoutMs = 20000) const
+                      int timeoutMs = 20000, const QByteArray &input = QByteArray()) const
     {
         QProcess p;
         p.setProcessEnvironment(env);
         p.setWorkingDirectory(cwd.isEmpty() ? path("work") : cwd);
         p.start(program, args);
+        p.write(input);
         p.closeWriteChannel();
         ProcessResult r;
         r.finished = p.waitForFinished(timeoutMs);

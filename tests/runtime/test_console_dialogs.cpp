@@ -18,20 +18,12 @@ ConsoleRun runWithInput(const Sandbox &box, const QStringList &lines, const QByt
 {
     const QString script = box.path("work") + QStringLiteral("/dialoge.VLM");
     writeFile(script, scriptText(lines));
-    QProcess p;
-    p.setProcessEnvironment(box.env);
-    p.setWorkingDirectory(box.path("work"));
-    p.start(binPath(QStringLiteral("VelmoRun")), {script});
-    p.write(input);
-    p.closeWriteChannel();
-    ConsoleRun r;
-    if (!p.waitForFinished(20000)) {
-        p.kill();
-        p.waitForFinished();
+    const ProcessResult p = box.run(binPath(QStringLiteral("VelmoRun")), {script}, QString(), 20000, input);
+    if (!p.finished)
         ADD_FAILURE() << "VelmoRun did not end";
-    }
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.err = QString::fromUtf8(p.readAllStandardError());
+    ConsoleRun r;
+    r.exitCode = p.crashed ? -1 : p.exitCode;
+    r.err = p.err;
     return r;
 }
 

@@ -20,20 +20,12 @@ ScriptRun runScript(const Sandbox &box, const QStringList &lines, const QByteArr
     QDir(box.path("scripts")).mkpath(QStringLiteral("."));
     const QString script = box.path("scripts") + QStringLiteral("/test.VLM");
     writeFile(script, scriptText(lines));
-    QProcess p;
-    p.setProcessEnvironment(box.env);
-    p.setWorkingDirectory(box.path("work"));
-    p.start(binPath(QStringLiteral("VelmoRun")), {script});
-    p.write(input);
-    p.closeWriteChannel();
-    ScriptRun r;
-    if (!p.waitForFinished(20000)) {
-        p.kill();
-        p.waitForFinished();
+    const ProcessResult p = box.run(binPath(QStringLiteral("VelmoRun")), {script}, QString(), 20000, input);
+    if (!p.finished)
         ADD_FAILURE() << "VelmoRun did not end";
-    }
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.err = QString::fromUtf8(p.readAllStandardError());
+    ScriptRun r;
+    r.exitCode = p.crashed ? -1 : p.exitCode;
+    r.err = p.err;
     return r;
 }
 
