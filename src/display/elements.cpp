@@ -554,12 +554,7 @@ void writeElement(ViewSystem &views, const QString &name, const QString &value)
 void ExecAnzeigeElement(Interpreter &ip, Exec &exec)
 {
     ViewSystem &views = AttachDisplay(ip);
-    // Building controls raises no script events; cleared on every way out.
-    ip.state.EventsSuppressed = true;
-    struct Release {
-        Interpreter &ip;
-        ~Release() { ip.state.EventsSuppressed = false; }
-    } release{ip};
+    const EventsSuppressedScope quiet(ip);
 
     QString text = exec.params, options;
     SplitOptions(text, options);

@@ -215,11 +215,7 @@ int entryNumber(const QString &value)
 void ExecAnzeigeListe(Interpreter &ip, Exec &exec)
 {
     ViewSystem &views = AttachDisplay(ip);
-    ip.state.EventsSuppressed = true;
-    struct Release {
-        Interpreter &ip;
-        ~Release() { ip.state.EventsSuppressed = false; }
-    } release{ip};
+    const EventsSuppressedScope quiet(ip);
 
     QString text = exec.params, options;
     SplitOptions(text, options, true);

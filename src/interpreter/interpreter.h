@@ -234,6 +234,18 @@ private:
     mutable quint64 m_preparedRevision = 0;
 };
 
+// Display commands building controls: no script events until the scope ends, on every way out.
+class EventsSuppressedScope {
+public:
+    explicit EventsSuppressedScope(Interpreter &ip) : m_ip(ip) { m_ip.state.EventsSuppressed = true; }
+    ~EventsSuppressedScope() { m_ip.state.EventsSuppressed = false; }
+    EventsSuppressedScope(const EventsSuppressedScope &) = delete;
+    EventsSuppressedScope &operator=(const EventsSuppressedScope &) = delete;
+
+private:
+    Interpreter &m_ip;
+};
+
 // The table with the executors the interpreter itself provides ("Setze", "Variablen").
 CommandTable CoreCommandTable();
 

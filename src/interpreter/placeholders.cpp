@@ -1217,22 +1217,28 @@ QString calculate(Ph &p)
     return NumberToText(TestCondition(p.arg, 0));
 }
 
-QString leftPart(Ph &p)
+// "n,text": the count (computed) and the text; false when there is no comma or no count.
+bool countAndText(const Ph &p, qint64 &n, QString &text)
 {
     const qsizetype comma = p.arg.indexOf(u',');
-    qint64 n = 0;
     if (comma < 0 || !toWhole(Calculate(p.arg.left(comma)), n, 0))
-        return {};
-    return p.arg.mid(comma + 1).left(n);
+        return false;
+    text = p.arg.mid(comma + 1);
+    return true;
+}
+
+QString leftPart(Ph &p)
+{
+    qint64 n = 0;
+    QString text;
+    return countAndText(p, n, text) ? text.left(n) : QString();
 }
 
 QString rightPart(Ph &p)
 {
-    const qsizetype comma = p.arg.indexOf(u',');
     qint64 n = 0;
-    if (comma < 0 || !toWhole(Calculate(p.arg.left(comma)), n, 0))
-        return {};
-    return p.arg.mid(comma + 1).right(n);
+    QString text;
+    return countAndText(p, n, text) ? text.right(n) : QString();
 }
 
 QString middlePart(Ph &p)

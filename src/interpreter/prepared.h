@@ -41,7 +41,6 @@ struct PreparedLine {
     QString options;
     ExpansionPlan name;
     ExpansionPlan value;
-    bool rawValue = false;       // the name ends in "$": the value stays as written
     bool directTarget = false;   // the name is plain and no special name: set through `target`
     VariableStore::Ref target;
     // End and start of the loop around or at this line, -1 when missing, -2 not looked up yet.

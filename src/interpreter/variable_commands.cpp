@@ -301,7 +301,6 @@ void PrepareSetze(PreparedLine &prepared, const QString &params)
     prepared.name = PlanExpansion(name);
     prepared.value = PlanExpansion(value);
     if (prepared.name.plain) {
-        prepared.rawValue = TrimBlanks(name).endsWith(u'$');
         prepared.target.name = UpperText(TrimBlanks(name));
         prepared.directTarget = !maybeSpecial(prepared.target.name);
     }
@@ -322,7 +321,7 @@ void ExecSetze(Interpreter &ip, Exec &exec)
     }
 
     // A raw variable keeps its text as written.
-    if (p ? (p->name.plain ? p->rawValue : TrimBlanks(name).endsWith(u'$')) : TrimBlanks(name).endsWith(u'$')) {
+    if (TrimBlanks(name).endsWith(u'$')) {
         if (p)
             value = p->value.source;
     } else {

@@ -24,6 +24,42 @@ namespace velmo {
 
 namespace {
 
+// Reads until `size` bytes are in or the file ends (offset < 0: from the current position);
+// `done` tells how many came. 0 or errno.
+int readFull(int fd, char *data, qint64 size, qint64 &done, qint64 offset = -1)
+{
+    done = 0;
+    while (done < size) {
+        const ssize_t n = offset < 0 ? ::read(fd, data + done, size_t(size - done))
+                                     : ::pread(fd, data + done, size_t(size - done), off_t(offset + done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (n == 0)
+            break;
+        done += n;
+    }
+    return 0;
+}
+
+// Writes all `size` bytes (offset < 0: at the current position). 0 or errno.
+int writeFull(int fd, const char *data, qint64 size, qint64 offset = -1)
+{
+    for (qint64 done = 0; done < size;) {
+        const ssize_t n = offset < 0 ? ::write(fd, data + done, size_t(size - done))
+                                     : ::pwrite(fd, data + done, size_t(size - done), off_t(offset + done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        done += n;
+    }
+    return 0;
+}
+
 class Fd {
 public:
     explicit Fd(int fd = -1) : m_fd(fd) {}
@@ -82,14 +118,9 @@ int copyData(int in, int out, qint64 size, qint64 &total)
             if (buffer.isEmpty())
                 buffer.resize(int(qMin<qint64>(size, 1 << 20)));
             n = ::read(in, buffer.data(), size_t(qMin<qint64>(buffer.size(), size - total)));
-            for (ssize_t done = 0; n > 0 && done < n;) {
-                const ssize_t w = ::write(out, buffer.constData() + done, size_t(n - done));
-                if (w < 0) {
-                    if (errno == EINTR)
-                        continue;
-                    return errno;
-                }
-                done += w;
+            if (n > 0) {
+                if (const int e = writeFull(out, buffer.constData(), n))
+                    return e;
             }
         }
         if (n < 0) {
@@ -254,17 +285,7 @@ int ReplacingWriter::write(const char *data, qint64 size)
         return m_error;
     if (m_fd < 0)
         return m_error = EBADF;
-    while (size > 0) {
-        const ssize_t n = ::write(m_fd, data, size_t(size));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return m_error = errno;
-        }
-        data += n;
-        size -= n;
-    }
-    return 0;
+    return m_error = writeFull(m_fd, data, size);
 }
 
 int ReplacingWriter::commit()
@@ -325,17 +346,9 @@ int AppendToFile(const QString &path, const QByteArray &bytes)
     struct stat st;
     if (const int e = openFile(path, O_WRONLY | O_APPEND, fd, st))
         return e;
-    qint64 done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd.get(), bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            const int e = errno;
-            [[maybe_unused]] const int cut = ::ftruncate(fd.get(), st.st_size); // no half line stays behind
-            return e;
-        }
-        done += n;
+    if (const int e = writeFull(fd.get(), bytes.constData(), bytes.size())) {
+        [[maybe_unused]] const int cut = ::ftruncate(fd.get(), st.st_size); // no half line stays behind
+        return e;
     }
     return fd.close();
 }
@@ -348,16 +361,8 @@ int WriteAtOffset(const QString &path, qint64 offset, const QByteArray &bytes)
     Fd fd(::open(p.constData(), O_WRONLY | O_CLOEXEC));
     if (fd.get() < 0)
         return errno;
-    qint64 done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::pwrite(fd.get(), bytes.constData() + done, size_t(bytes.size() - done), off_t(offset + done));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        done += n;
-    }
+    if (const int e = writeFull(fd.get(), bytes.constData(), bytes.size(), offset))
+        return e;
     return fd.close();
 }
 
@@ -372,17 +377,8 @@ int ReadAtOffset(const QString &path, qint64 offset, qint64 size, QByteArray &by
         *fileSize = st.st_size;
     bytes.resize(qsizetype(qMax<qint64>(0, size)));
     qint64 done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::pread(fd.get(), bytes.data() + done, size_t(bytes.size() - done), off_t(offset + done));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        if (n == 0)
-            break;
-        done += n;
-    }
+    if (const int e = readFull(fd.get(), bytes.data(), bytes.size(), done, offset))
+        return e;
     bytes.resize(qsizetype(done));
     return 0;
 }
@@ -449,28 +445,9 @@ constexpr qint64 kSmallFile = 64 * 1024;
 int copySmall(int in, int out, qint64 size, qint64 &total)
 {
     alignas(64) char buffer[kSmallFile];
-    total = 0;
-    while (total < size) {
-        const ssize_t n = ::read(in, buffer + total, size_t(size - total));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        if (n == 0)
-            break;
-        total += n;
-    }
-    for (qint64 done = 0; done < total;) {
-        const ssize_t w = ::write(out, buffer + done, size_t(total - done));
-        if (w < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        done += w;
-    }
-    return 0;
+    if (const int e = readFull(in, buffer, size, total))
+        return e;
+    return writeFull(out, buffer, total);
 }
 
 } // namespace

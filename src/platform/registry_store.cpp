@@ -562,9 +562,9 @@ std::optional<QByteArray> readHex(const QString &text)
 
 } // namespace
 
-QString ExportRegistryText(RegistryStore &store, std::optional<RegistryRootKey> root, const QString &key)
+void ForEachRegistryKey(RegistryStore &store, std::optional<RegistryRootKey> root, const QString &key,
+                        const std::function<void(const QString &fullName, const QList<RegistryValue> &values)> &visit)
 {
-    QString out = kExportHeader + QStringLiteral("\r\n\r\n");
     for (int r = 0; r < kRegistryRootCount; ++r) {
         if (root && int(*root) != r)
             continue;
@@ -574,12 +574,20 @@ QString ExportRegistryText(RegistryStore &store, std::optional<RegistryRootKey> 
             // The root row exists only to carry values.
             if (path.isEmpty() && values.isEmpty())
                 continue;
-            out += u'[' + RegistryRootName(rootKey) + (path.isEmpty() ? QString() : u'\\' + path) + QStringLiteral("]\r\n");
-            for (const RegistryValue &v : values)
-                out += valueLine(v) + QStringLiteral("\r\n");
-            out += QStringLiteral("\r\n");
+            visit(RegistryRootName(rootKey) + (path.isEmpty() ? QString() : u'\\' + path), values);
         }
     }
+}
+
+QString ExportRegistryText(RegistryStore &store, std::optional<RegistryRootKey> root, const QString &key)
+{
+    QString out = kExportHeader + QStringLiteral("\r\n\r\n");
+    ForEachRegistryKey(store, root, key, [&out](const QString &fullName, const QList<RegistryValue> &values) {
+        out += u'[' + fullName + QStringLiteral("]\r\n");
+        for (const RegistryValue &v : values)
+            out += valueLine(v) + QStringLiteral("\r\n");
+        out += QStringLiteral("\r\n");
+    });
     return out;
 }
 

@@ -96,6 +96,10 @@ private:
     int m_depth = 0; // nested transaction() calls
 };
 
+// Every key at or below `key` (all roots, or only `root`) that carries values or is not a root
+// row, in export order, with its full name ("HKEY_...\path") and values.
+void ForEachRegistryKey(RegistryStore &store, std::optional<RegistryRootKey> root, const QString &key,
+                        const std::function<void(const QString &fullName, const QList<RegistryValue> &values)> &visit);
 // Texts of the export format ("Windows Registry Editor Version 5.00"). Export of one root, or
 // of every root when root is unset, optionally limited to one key and what lies below it.
 QString ExportRegistryText(RegistryStore &store, std::optional<RegistryRootKey> root = std::nullopt,

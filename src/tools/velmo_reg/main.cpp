@@ -91,21 +91,13 @@ QString shownValue(const RegistryValue &v)
 QString listing(RegistryStore &store, std::optional<RegistryRootKey> root, const QString &key)
 {
     QString out;
-    for (int r = 0; r < kRegistryRootCount; ++r) {
-        if (root && int(*root) != r)
-            continue;
-        const auto rootKey = RegistryRootKey(r);
-        for (const QString &path : store.keysBelow(rootKey, key)) {
-            const QList<RegistryValue> values = store.values(rootKey, path);
-            if (path.isEmpty() && values.isEmpty())
-                continue;
-            out += RegistryRootName(rootKey) + (path.isEmpty() ? QString() : u'\\' + path) + u'\n';
-            for (const RegistryValue &v : values) {
-                const QString name = v.name.isEmpty() ? QStringLiteral("(Standard)") : v.name;
-                out += QStringLiteral("    %1  %2  %3\n").arg(name, typeName(v.type), shownValue(v));
-            }
+    ForEachRegistryKey(store, root, key, [&out](const QString &fullName, const QList<RegistryValue> &values) {
+        out += fullName + u'\n';
+        for (const RegistryValue &v : values) {
+            const QString name = v.name.isEmpty() ? QStringLiteral("(Standard)") : v.name;
+            out += QStringLiteral("    %1  %2  %3\n").arg(name, typeName(v.type), shownValue(v));
         }
-    }
+    });
     return out;
 }
 
