@@ -3,6 +3,7 @@
 #include "dialog_commands.h"
 
 #include "interpreter/expression.h"
+#include "script/message_options.h"
 #include "script/params.h"
 #include "script/paths.h"
 #include "start_menu_groups.h"
@@ -48,34 +49,9 @@ QString singleText(double value)
 
 // ---- "Meldung" ----
 
-struct MessageOptions {
-    Buttons buttons = Buttons::OkCancel;
-    Icon icon = Icon::None;
-    QString title;
-    bool cancelStops = true;
-};
-
 MessageOptions parseMessageOptions(const QString &options)
 {
-    MessageOptions o;
-    for (qsizetype i = 0; i < options.size(); ++i) {
-        const QChar c = options.at(i).toUpper();
-        switch (c.unicode()) {
-        case u'F': o.icon = Icon::Question; o.title = QStringLiteral("Frage"); break;
-        case u'A': o.icon = Icon::Warning; o.title = QStringLiteral("Achtung!"); break;
-        case u'I': o.icon = Icon::Information; o.title = QStringLiteral("Info"); break;
-        case u'S': o.icon = Icon::Error; o.title = QStringLiteral("Stopp!"); break;
-        case u'0': case u'1': case u'2': case u'3': case u'4': case u'5':
-            o.buttons = Buttons(c.unicode() - u'0');
-            o.cancelStops = true;
-            break;
-        case u'N': o.buttons = Buttons::Ok; break;
-        case u'-': o.cancelStops = false; break;
-        case u'T': o.title = options.mid(i + 1); return o;
-        default: break;
-        }
-    }
-    return o;
+    return ParseMessageOptions(options);
 }
 
 // ---- "Dateiwahl" ----
