@@ -92,7 +92,7 @@ QString JoinArguments(const QStringList &args)
     return parts.join(u' ');
 }
 
-RunArguments ParseRunArguments(const QStringList &args, const QString &currentFolder)
+RunArguments ParseRunArguments(const QStringList &args, const QString &currentFolder, bool editorSwitches)
 {
     RunArguments result;
     QStringList elements = args;
@@ -117,8 +117,10 @@ RunArguments ParseRunArguments(const QStringList &args, const QString &currentFo
             result.startLabel = value;
         } else if (letter == u'O') {
             result.startPosition = leadingNumber(value);
-        } else if (letter == u'V') {
+        } else if (letter == u'V' && !editorSwitches) {
             result.showVersion = true;
+        } else if (letter == u'E' && editorSwitches) {
+            result.editMode = true;
         } else if (letter != u'M') {
             break;
         }
@@ -126,6 +128,7 @@ RunArguments ParseRunArguments(const QStringList &args, const QString &currentFo
     }
 
     QString rest = TrimBlanks(JoinArguments(elements));
+    result.rest = rest;
     if (rest.isEmpty())
         return result;
     QString file;
