@@ -183,10 +183,13 @@ bool EditorDocument::DoUndo(int *lineToShow)
 {
     if (m_undo.isEmpty())
         return false;
-    const int first = m_undo.steps().back().index;
+    const UndoStore::Step &newest = m_undo.steps().back();
+    const int first = newest.index;
+    // A change step keeps the line count, so only its own rows need repainting.
+    const int last = newest.action == UndoAction::Change ? first + newest.count - 1 : -1;
     const int line = m_undo.DoUndo(m_script);
     emit undoChanged();
-    changed(std::min(first, m_script.LineCount()), -1);
+    changed(std::min(first, m_script.LineCount()), last);
     if (lineToShow)
         *lineToShow = line;
     return true;
