@@ -107,8 +107,6 @@ void readOptions(const QString &options, F &&handle)
     }
 }
 
-QString removeLeadingQuote(const QString &text) { return text.startsWith(DQ) ? text.mid(1) : text; }
-
 // Codes 6/44 and 17/29 share the condition text.
 void appendCondition(QString &main, QString condition, const QString &options)
 {
