@@ -101,15 +101,15 @@ void BM_OneEditAndRefresh(benchmark::State &st)
 }
 BENCHMARK(BM_OneEditAndRefresh)->Unit(benchmark::kMicrosecond);
 
-// Inserting a block at the top of the full script and taking it out again (range operations).
+// Inserting a block in the middle of the full script and taking it out again (range operations).
 void BM_InsertRemoveLines(benchmark::State &st)
 {
     Script s = mixedScript(31000);
     EditorDocument doc(s);
     const QVector<ScriptLine> block(500, ScriptLine{Cmd::Meldung, QStringLiteral("x|I1"), 0});
     for (auto _ : st) {
-        doc.InsertLines(0, block, UndoRecord::StepPerLine);
-        doc.RemoveLines(0, int(block.size()), UndoRecord::OneStep);
+        doc.InsertLines(15000, block, UndoRecord::StepPerLine);
+        doc.RemoveLines(15000, int(block.size()), UndoRecord::OneStep);
     }
 }
 BENCHMARK(BM_InsertRemoveLines)->Unit(benchmark::kMicrosecond);
