@@ -932,7 +932,7 @@ void MainWindow::EditCurrentLine()
         // the plug-in edited the parameters itself
     } else {
 #ifdef VELMO_HAS_EDIT_DIALOG
-        if (!EditWithTemplate(this, old.Code, params, script, m_host)) {
+        if (!EditWithTemplate(this, old.Code, params, script, m_host, &m_interpreter)) {
             params = old.Params;
             m_document.EditCancelled = true;
         }
