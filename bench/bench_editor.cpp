@@ -2,8 +2,10 @@
 // texts for the whole list, and one edit followed by the refresh it needs.
 #include "editor/core/document.h"
 #include "editor/core/render.h"
+#include "editor/core/settings.h"
 #include "script/catalogue.h"
 
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 using namespace velmo;
@@ -113,6 +115,21 @@ void BM_InsertRemoveLines(benchmark::State &st)
     }
 }
 BENCHMARK(BM_InsertRemoveLines)->Unit(benchmark::kMicrosecond);
+
+// Start and quit: every key read, then every key and the main window's place written.
+void BM_SettingsReadWrite(benchmark::State &st)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("velmo/Velmo.INI"));
+    WriteSettings(EditorSettings(), QStringLiteral("/home/nutzer/skripte/demo.VLM"), path);
+    for (auto _ : st) {
+        EditorSettings s = ReadSettings(path);
+        s.BlockIndent = s.BlockIndent == 3 ? 4 : 3; // a real change, so the file is rewritten
+        WriteSettings(s, QStringLiteral("/home/nutzer/skripte/demo.VLM"), path);
+        WriteWindowPlace(QStringLiteral("Main"), WindowPlace{1500, 900, 9000, 6000}, false, true, true, path);
+    }
+}
+BENCHMARK(BM_SettingsReadWrite)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
