@@ -550,6 +550,10 @@ void EditDialog::arrange()
     const int mouseWidth = m_mouseBox ? std::max(m_mouseBox->sizeHint().width() + 40, 200) + 12 : 0;
     width = std::max(width, frameWidth + mouseWidth + 2 * okHint.width() + 8);
 
+    // The options frame takes the whole width the form got.
+    if (m_optionFrame && m_optionFrame->width() < width)
+        arrangeOptions(width);
+
     const int gap = std::max(px(180), 8);
     int y = margin;
     auto labelAndBox = [&](QLabel *label, QWidget *box, int boxHeight, QWidget *beside) {
