@@ -25,6 +25,13 @@
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
+#include <ostream>
+
+// Readable failures; internal so that other test files may print texts their own way.
+static void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace velmo {
 namespace {
@@ -502,7 +509,7 @@ TEST(EditDialogWidgets, KeysPasteAndInsertsCannotBringSeparators)
     // A loaded apostrophe stays; new ones and "|" do not get in.
     field->setFocus();
     field->end(false);
-    QTest::keyClicks(field, QStringLiteral("x|y'z"));
+    QTest::keyClicks(field, QStringLiteral("x||y''z"));
     EXPECT_EQ(field->text(), QStringLiteral("it'sxyz"));
     QGuiApplication::clipboard()->setText(QStringLiteral("1|2'3\nzweite Zeile"));
     field->paste();

@@ -59,7 +59,9 @@ public:
     LineGuard(QLineEdit *edit, const QString &forbidden) : QObject(edit), m_edit(edit), m_forbidden(forbidden)
     {
         m_last = edit->text();
-        connect(edit, &QLineEdit::textChanged, this, [this](const QString &t) { m_last = t; });
+        // The box's own text, not the signal's: a filtered edit is followed by the signal of
+        // the unfiltered one.
+        connect(edit, &QLineEdit::textChanged, this, [this] { m_last = m_edit->text(); });
         connect(edit, &QLineEdit::textEdited, this, [this](const QString &t) { filter(t); });
     }
 
