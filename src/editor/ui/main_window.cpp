@@ -1429,7 +1429,7 @@ bool MainWindow::requestQuit()
 
 void MainWindow::applyWindowPlace()
 {
-    resize(std::max(minimumWidth(), twipsToPixels(11000)), std::max(minimumHeight(), twipsToPixels(8000)));
+    resize(std::max(minimumWidth(), twipsToPixels(13500)), std::max(minimumHeight(), twipsToPixels(9750)));
     CenterForm(this);
     const QRect g = geometry();
     const WindowPlace current{pixelsToTwips(g.x()), pixelsToTwips(g.y()), pixelsToTwips(g.width()),
@@ -1520,6 +1520,15 @@ void MainWindow::showHelp()
         m_help = new HelpWindow(nullptr);
         m_help->setAttribute(Qt::WA_DeleteOnClose);
         m_help->setWindowIcon(windowIcon());
+        // Beside the list rather than over it, as far as the screen allows.
+        const QRect g = frameGeometry();
+        QPoint at(g.right() - m_help->width() + 40, g.top() + 60);
+        if (const QScreen *screen = this->screen()) {
+            const QRect avail = screen->availableGeometry();
+            at.setX(qBound(avail.left(), at.x(), avail.right() - m_help->width()));
+            at.setY(qBound(avail.top(), at.y(), avail.bottom() - m_help->height()));
+        }
+        m_help->move(at);
     }
     m_help->showTopic(m_helpTopic);
     m_help->show();

@@ -18,7 +18,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QSessionManager>
+#include <QTranslator>
 #include <cerrno>
 #include <cstdio>
 #include <memory>
@@ -209,6 +212,12 @@ int VelmoEditMain(int argc, char **argv)
     QApplication app(qtArgc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("VelmoEdit"));
     QCoreApplication::setApplicationVersion(QStringLiteral("1.2.0"));
+    // Qt's own texts (shortcut names in menus, the text boxes' context menu, file dialogs) in
+    // German like the rest of the program.
+    auto *qtGerman = new QTranslator(&app);
+    if (qtGerman->load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"), QStringLiteral("_"),
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(qtGerman);
 
     if (start.runOnly) {
         app.setQuitOnLastWindowClosed(false);
