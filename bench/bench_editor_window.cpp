@@ -119,6 +119,25 @@ void BM_ListAfterOneLineEdit(benchmark::State &state)
 }
 BENCHMARK(BM_ListAfterOneLineEdit)->Unit(benchmark::kMillisecond)->Iterations(50);
 
+// Inserting a line changes the row count: the list is reset and the view put back.
+void BM_ListAfterInsertingALine(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    f.window->OpenScript(f.file, 1);
+    f.window->SelectLine(16000);
+    f.paint();
+    for (auto _ : state) {
+        f.window->document().InsertLine(ScriptLine{Cmd::Kommentar, QStringLiteral("neu"), 0}, 16000, 1);
+        f.window->ShowScript(16000, true);
+        f.paint();
+        state.PauseTiming();
+        f.window->document().RemoveLine(16000, true);
+        f.window->ShowScript(16000, true);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ListAfterInsertingALine)->Unit(benchmark::kMillisecond)->Iterations(30);
+
 // An edit that turns a line into a block start shifts the depth of everything below it.
 void BM_ListAfterEditOpeningABlock(benchmark::State &state)
 {

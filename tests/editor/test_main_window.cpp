@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -585,4 +586,56 @@ TEST_F(MainWindowTest, FirstActivationWarnsAboutAMissingScriptAndOffersTheChoose
     EXPECT_EQ(host.shown.last().kind, QStringLiteral("file"));
     EXPECT_EQ(host.shown.last().title, QStringLiteral("Skript öffnen"));
     EXPECT_EQ(fresh.model()->rowCount(), 1);
+}
+
+TEST_F(MainWindowTest, RawParameterEditChangesTheLineAndMarksItChanged)
+{
+    const QString path = writeScript(QStringLiteral("roh.vlm"), {QStringLiteral("3\tHallo|I0")});
+    ASSERT_TRUE(window->OpenScript(path, 1));
+    host.queueText(QStringLiteral("Roh|X9"));
+    window->listRightPress(0, QPoint(10, 10), Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+    ASSERT_FALSE(host.shown.isEmpty());
+    EXPECT_EQ(host.shown.last().title, QStringLiteral("Befehlscode Zeile 1"));
+    EXPECT_TRUE(host.shown.last().text.endsWith(QStringLiteral("\nBefehlsnr. 3")));
+    EXPECT_TRUE(host.shown.last().text.startsWith(QStringLiteral("Meldung")));
+    EXPECT_EQ(host.shown.last().initial, QStringLiteral("Hallo|I0"));
+    EXPECT_EQ(script().line(0).Params, QStringLiteral("Roh|X9"));
+    // No undo step, but quitting must not lose it.
+    EXPECT_TRUE(window->document().undo().isEmpty());
+    EXPECT_TRUE(window->document().modified());
+}
+
+TEST_F(MainWindowTest, ContextMenuNamesTheLinesStateAndHoverHelpFollowsTheMouse)
+{
+    const QString path = writeScript(QStringLiteral("menu.vlm"), {QStringLiteral("-- 3\tHallo|I0"),
+                                                                  QStringLiteral("3\tZwei|I0")});
+    ASSERT_TRUE(window->OpenScript(path, 1));
+    script().editLine(1).Flags |= LineFlag::Breakpoint;
+    window->listRightPress(0, QPoint(10, 10), Qt::NoModifier);
+    auto *popup = window->findChild<QMenu *>(QStringLiteral("MT_Popup"));
+    ASSERT_TRUE(popup);
+    EXPECT_EQ(popup->defaultAction()->text(), QStringLiteral("&Bearbeiten..."));
+    EXPECT_EQ(window->actions().contextAction("Mp_Kommentierung")->text(), QStringLiteral("&Kommentierung aus"));
+    EXPECT_EQ(window->actions().contextAction("Mp_Haltepunkt")->text(), QStringLiteral("&Haltepunkt ein"));
+    popup->hide();
+    window->listRightPress(1, QPoint(10, 10), Qt::NoModifier);
+    EXPECT_EQ(window->currentIndex(), 1);
+    EXPECT_EQ(window->actions().contextAction("Mp_Haltepunkt")->text(), QStringLiteral("&Haltepunkt aus"));
+    EXPECT_EQ(window->actions().contextAction("Mp_Kommentierung")->text(), QStringLiteral("&Kommentierung ein"));
+    popup->hide();
+
+    window->showRowHover(1);
+    EXPECT_EQ(window->infoText(), QStringLiteral("Meldung: ") + GetCommandInfo(Cmd::Meldung).Description);
+    window->showRowHover(2);
+    EXPECT_EQ(window->infoText(), QString());
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(child<QLineEdit>("T_Titel"), &enter);
+    EXPECT_EQ(window->infoText(), QStringLiteral("Skriptbeschreibung"));
+    QCoreApplication::sendEvent(child<QLabel>("L_Beschr"), &enter);
+    EXPECT_EQ(window->infoText(), QStringLiteral("Erläuterung des aktuellen Skriptbefehls"));
+
+    // Typing a title is a change of the script.
+    QTest::keyClicks(child<QLineEdit>("T_Titel"), QStringLiteral("X"));
+    EXPECT_EQ(script().header.Title, QStringLiteral("TestX"));
+    EXPECT_TRUE(window->document().modified());
 }
