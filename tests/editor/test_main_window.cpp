@@ -26,6 +26,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
@@ -638,4 +639,49 @@ TEST_F(MainWindowTest, ContextMenuNamesTheLinesStateAndHoverHelpFollowsTheMouse)
     QTest::keyClicks(child<QLineEdit>("T_Titel"), QStringLiteral("X"));
     EXPECT_EQ(script().header.Title, QStringLiteral("TestX"));
     EXPECT_TRUE(window->document().modified());
+}
+
+TEST_F(MainWindowTest, EditsKeepTheViewWhereItWas)
+{
+    QStringList lines;
+    for (int i = 0; i < 300; ++i)
+        lines << QStringLiteral("1\tZeile %1").arg(i);
+    const QString path = writeScript(QStringLiteral("lang.vlm"), lines);
+    ASSERT_TRUE(window->OpenScript(path, 1));
+    window->resize(900, 600);
+    window->show();
+    QTest::qWait(20);
+    QScrollBar *bar = window->list()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 100);
+    bar->setValue(100);
+    const int row = window->list()->indexAt(QPoint(5, 40)).row();
+    window->SelectLine(row);
+    EXPECT_EQ(bar->value(), 100);
+    // An inserted line changes the row count; the view stays put.
+    window->actions().trigger(ActionId::InsertEmptyLine);
+    EXPECT_EQ(script().LineCount(), 301);
+    EXPECT_EQ(bar->value(), 100);
+    EXPECT_EQ(window->currentIndex(), row + 1);
+    window->actions().trigger(ActionId::DeleteLines);
+    EXPECT_EQ(bar->value(), 100);
+    window->hide();
+}
+
+TEST_F(MainWindowTest, InsertAfterPutsTheCommandBehindTheCurrentLine)
+{
+    const QString path = writeScript(QStringLiteral("nach.vlm"), {QStringLiteral("1\tA"), QStringLiteral("1\tB")});
+    ASSERT_TRUE(window->OpenScript(path, 1));
+    window->settings().InsertAfter = true;
+    QListWidget *p = window->palette();
+    p->setCurrentItem(p->findItems(QStringLiteral("***"), Qt::MatchExactly).first());
+    window->SelectLine(0);
+    host.queueText(QStringLiteral("dahinter"));
+    window->InsertPaletteCommand();
+    EXPECT_EQ(linesOf(script()), (QStringList{"1:A", "1:dahinter", "1:B"}));
+    EXPECT_EQ(window->currentIndex(), 1);
+    // Without InsertAfter and AppendNew: before the current line.
+    window->settings().InsertAfter = false;
+    host.queueText(QStringLiteral("davor"));
+    window->InsertPaletteCommand();
+    EXPECT_EQ(linesOf(script()), (QStringList{"1:A", "1:davor", "1:dahinter", "1:B"}));
 }

@@ -724,8 +724,11 @@ void MainWindow::ShowScript(int index, bool keepView)
     const int scroll = m_list->verticalScrollBar()->value();
     m_model->refresh();
     const int rows = m_model->rowCount();
-    if (keep)
+    if (keep) {
+        // After a reset the view lays its rows out lazily; the old position needs them now.
+        m_list->doItemsLayout();
         m_list->verticalScrollBar()->setValue(scroll);
+    }
     if (index >= 0 && index + 1 < rows)
         SelectLine(index);
     else
@@ -883,12 +886,11 @@ void MainWindow::InsertPaletteCommand()
         index = current < 0 ? 0 : current + 1;
     else
         index = std::max(current, 0);
-    const int count = m_document.script().LineCount();
     if (!insertAt(EditorDocument::NewLineFromCommand(code), index, -1))
         return;
-    // Behind the trailing row the trailing row became an empty line first.
-    const int at = index == count + 1 ? count + 1 : index;
-    ShowScript(at);
+    // Behind the trailing row (InsertAfter) the trailing row first became an empty line, so
+    // the command stands at index all the same.
+    ShowScript(index);
     EditCurrentLine();
     RevertCancelledInsert();
 }
