@@ -12,20 +12,20 @@ using namespace velmo;
 
 namespace {
 
-// A script with a few hundred variable and label names for the lists.
-Script namedScript()
+// A script with variable and label names for the lists (300 of each unless told).
+Script namedScript(int names = 300)
 {
     Script s;
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < names; ++i) {
         s.appendLine({Cmd::Setze, QStringLiteral("Wert%1=[Zahl%1]+1|").arg(i), 0});
         s.appendLine({Cmd::Marke, QStringLiteral("Marke%1").arg(i), 0});
     }
     return s;
 }
 
-void BuildDialog(benchmark::State &state, int code, const QString &params)
+void BuildDialog(benchmark::State &state, int code, const QString &params, int names = 300)
 {
-    const Script script = namedScript();
+    const Script script = namedScript(names);
     ScriptedHost host;
     for (auto _ : state) {
         EditDialog dialog(code, params, script, host, nullptr);
@@ -50,6 +50,13 @@ void BM_BuildBearbeiteWithNames(benchmark::State &state)
     BuildDialog(state, Cmd::Bearbeite, QStringLiteral("Wert7=[Text]|D'x'H"));
 }
 BENCHMARK(BM_BuildBearbeiteWithNames)->Unit(benchmark::kMillisecond);
+
+// The longest script: 32000 lines, 16000 variable names collected on every opening.
+void BM_BuildBearbeiteLongScript(benchmark::State &state)
+{
+    BuildDialog(state, Cmd::Bearbeite, QStringLiteral("Wert7=[Text]|D'x'H"), 16000);
+}
+BENCHMARK(BM_BuildBearbeiteLongScript)->Unit(benchmark::kMillisecond);
 
 void BM_BuildMeldung(benchmark::State &state)
 {

@@ -4,6 +4,7 @@
 #include "editor/core/option_template.h"
 #include "editor/core/variable_names.h"
 #include "editor/ui/edit_dialog.h"
+#include "editor/ui/help_window.h"
 #include "editor/ui/select_variable.h"
 #include "interpreter/interpreter.h"
 #include "platform/host.h"
@@ -721,6 +722,20 @@ TEST(EditWithTemplate, OkGivesTheNewTextEscapeLeavesIt)
     });
     EXPECT_TRUE(EditWithTemplate(nullptr, Cmd::Marke, label, script, host));
     EXPECT_EQ(label, QStringLiteral("Start"));
+}
+
+TEST(EditWithTemplate, F1ShowsTheCommandsHelpPage)
+{
+    const Script script;
+    ScriptedHost host;
+    EditDialog d(Cmd::Zeichne, QStringLiteral("R"), script, host, nullptr);
+    EXPECT_EQ(d.property("helpTopic").toInt(), 1015);
+    d.showHelp();
+    auto *help = d.findChild<HelpWindow *>();
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->isWindow());
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_EQ(help->topic(), 1015);
 }
 
 TEST(EditWithTemplate, TabOrderEndsWithOkAndCancel)

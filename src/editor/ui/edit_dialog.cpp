@@ -5,6 +5,7 @@
 #include "commands/system/input_dialog.h"
 #include "editor/core/paths.h"
 #include "editor/core/variable_names.h"
+#include "help_window.h"
 #include "interpreter/expression.h"
 #include "platform/host.h"
 #include "platform/user_locale.h"
@@ -25,6 +26,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
+#include <QStringListModel>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
@@ -191,6 +193,20 @@ EditDialog::EditDialog(int code, const QString &params, const Script &script, Ho
 
     auto *f6 = new QShortcut(QKeySequence(Qt::Key_F6), this);
     connect(f6, &QShortcut::activated, this, &EditDialog::chooseVariable);
+    auto *f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(f1, &QShortcut::activated, this, &EditDialog::showHelp);
+}
+
+void EditDialog::showHelp()
+{
+    // A window of the dialog's own, so the modal dialog does not block it.
+    if (!m_help) {
+        m_help = new HelpWindow(this);
+        m_help->setWindowFlag(Qt::Window);
+    }
+    m_help->showTopic(1000 + m_model.code);
+    m_help->show();
+    m_help->raise();
 }
 
 EditDialog::~EditDialog() = default;
@@ -230,15 +246,17 @@ void EditDialog::createFields()
             m_comboLabel->setBuddy(m_combo);
             const QString current = m_model.combo;
             int selected = -1;
+            // A plain list model: a long script has tens of thousands of names.
+            QStringList entries;
             if (variable) {
-                const VariableListData data = VariableListEntries(m_script, true, current);
-                m_combo->addItems(data.entries);
+                VariableListData data = VariableListEntries(m_script, true, current);
+                entries = std::move(data.entries);
                 selected = data.selected;
             } else {
-                const QStringList labels = LabelNames(m_script);
-                m_combo->addItems(labels);
-                selected = int(labels.indexOf(current));
+                entries = LabelNames(m_script);
+                selected = int(entries.indexOf(current));
             }
+            m_combo->setModel(new QStringListModel(entries, m_combo));
             if (selected >= 0) {
                 m_combo->setCurrentIndex(selected);
             } else {

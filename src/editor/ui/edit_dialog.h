@@ -19,6 +19,7 @@ class QTimer;
 
 namespace velmo {
 
+class HelpWindow;
 class Host;
 class Interpreter;
 class Script;
@@ -73,6 +74,8 @@ public:
     static void insertIntoBox(QWidget *box, const QString &text);
     // F6 and "&Variable wählen": the chooser for the text box that last had the focus.
     void chooseVariable();
+    // F1: the command's help page (topic 1000 + code).
+    void showHelp();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -129,6 +132,7 @@ private:
     QVector<QWidget *> m_textBoxes;
     QVector<QWidget *> m_tabOrder;
     QPointer<QWidget> m_lastBox;
+    QPointer<HelpWindow> m_help;
 };
 
 // Opens F_Dialog for a generic command line. Returns true on OK; params then holds the new
