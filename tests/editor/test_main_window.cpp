@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
 #include <QDir>
 #include <QDropEvent>
@@ -684,4 +685,26 @@ TEST_F(MainWindowTest, InsertAfterPutsTheCommandBehindTheCurrentLine)
     host.queueText(QStringLiteral("davor"));
     window->InsertPaletteCommand();
     EXPECT_EQ(linesOf(script()), (QStringList{"1:A", "1:davor", "1:dahinter", "1:B"}));
+}
+
+TEST_F(MainWindowTest, LinesAndTheWholeScriptGoToTheClipboard)
+{
+    const QString path = writeScript(QStringLiteral("clip.vlm"), {QStringLiteral("29\t[a]=1|"),
+                                                                  QStringLiteral("1\tdrin"), QStringLiteral("18\t")},
+                                     QStringLiteral("Ablage"));
+    ASSERT_TRUE(window->OpenScript(path, 1));
+    window->DoSelectBlock(2, 3);
+    window->actions().trigger(ActionId::Copy);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("***  drin\r\nEnde Wenn\r\n"));
+    EXPECT_EQ(window->document().LineClipboard.size(), 2);
+    window->SelectLine(0);
+    window->actions().trigger(ActionId::Paste);
+    EXPECT_EQ(linesOf(script()), (QStringList{"1:drin", "18:", "29:[a]=1|", "1:drin", "18:"}));
+    EXPECT_EQ(window->document().undo().UndoSteps(), 2);
+
+    window->actions().trigger(ActionId::ScriptToClipboard);
+    const QString all = QApplication::clipboard()->text();
+    EXPECT_TRUE(all.startsWith(QStringLiteral("Ablage\t(") + path + QStringLiteral(")\r\n\r\n***  drin\r\n")));
+    EXPECT_TRUE(all.endsWith(QStringLiteral("Ende Wenn\r\n\r\n")));
+    EXPECT_TRUE(all.contains(QStringLiteral("\r\n   ***  drin\r\n")));
 }

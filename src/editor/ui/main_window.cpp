@@ -677,6 +677,13 @@ void MainWindow::registerHandlers()
         deleteLines();
     });
     a.setHandler(ActionId::Copy, [this] { copyLines(); });
+    a.setHandler(ActionId::ScriptToClipboard, [this] {
+        const Script &s = m_document.script();
+        QString text = s.header.Title + QStringLiteral("\t(") + s.header.FileName + QStringLiteral(")\r\n\r\n");
+        for (int row = 0; row < m_model->rowCount(); ++row)
+            text += m_model->rowText(row) + QStringLiteral("\r\n");
+        QApplication::clipboard()->setText(text);
+    });
     a.setHandler(ActionId::Paste, [this] { pasteLines(); });
     a.setHandler(ActionId::Duplicate, [this] { duplicateLine(); });
     a.setHandler(ActionId::InsertEmptyLine, [this] { insertEmptyLine(); });
