@@ -708,3 +708,24 @@ TEST_F(MainWindowTest, LinesAndTheWholeScriptGoToTheClipboard)
     EXPECT_TRUE(all.endsWith(QStringLiteral("Ende Wenn\r\n\r\n")));
     EXPECT_TRUE(all.contains(QStringLiteral("\r\n   ***  drin\r\n")));
 }
+
+TEST_F(MainWindowTest, ExtensionDependsOnTheFileNameNotOnDottedFolders)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("ordner.d")));
+    window->document().InsertLine(ScriptLine{Cmd::Kommentar, QStringLiteral("x"), 0}, 0, 1);
+    script().header.FileName = dir.filePath(QStringLiteral("ordner.d/skript"));
+    ASSERT_TRUE(window->SaveCurrentScript());
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("ordner.d/skript.VLM"))));
+    EXPECT_EQ(shownCount(QStringLiteral("file")), 0);
+}
+
+TEST_F(MainWindowTest, QuittingANewScriptKeepsTheLastScriptInTheSettings)
+{
+    const QString last = writeScript(QStringLiteral("vorher.vlm"), {QStringLiteral("1\tx")});
+    EditorSettings before;
+    ASSERT_TRUE(WriteSettings(before, last, paths.settingsFile));
+    window->NewScript();
+    host.queueAnswer(Answer::Yes);
+    ASSERT_TRUE(window->requestQuit());
+    EXPECT_EQ(ReadSettings(paths.settingsFile).Skript, last);
+}
