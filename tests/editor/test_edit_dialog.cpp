@@ -714,6 +714,30 @@ TEST(EditWithTemplate, OkGivesTheNewTextEscapeLeavesIt)
     EXPECT_FALSE(EditWithTemplate(nullptr, Cmd::Starte, params, script, host));
     EXPECT_EQ(params, QStringLiteral("gedit|NFW"));
 
+    // Enter in the variable name is OK too.
+    QString edit = QStringLiteral("Ergebnis=[a]|L");
+    WhenModal(QStringLiteral("F_Dialog"), [](QWidget *d) {
+        auto *combo = d->findChild<QComboBox *>(QStringLiteral("Combo1"));
+        EXPECT_EQ(d->focusWidget(), combo);
+        QTest::keyClicks(combo->lineEdit(), QStringLiteral("Neu"));
+        QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
+    });
+    EXPECT_TRUE(EditWithTemplate(nullptr, Cmd::Bearbeite, edit, script, host));
+    EXPECT_EQ(edit, QStringLiteral("Neu=[a]|L"));
+
+    // In a message text Enter makes a new line; Escape still cancels.
+    QString message = QStringLiteral("Hallo|I1");
+    WhenModal(QStringLiteral("F_Dialog"), [](QWidget *d) {
+        auto *box = d->findChild<QPlainTextEdit *>(QStringLiteral("T_Feld1"));
+        box->moveCursor(QTextCursor::End);
+        QTest::keyClick(box, Qt::Key_Return);
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(box->toPlainText(), QStringLiteral("Hallo\n"));
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    EXPECT_FALSE(EditWithTemplate(nullptr, Cmd::Meldung, message, script, host));
+    EXPECT_EQ(message, QStringLiteral("Hallo|I1"));
+
     // Clearing the only field of an editable command keeps the old text.
     QString label = QStringLiteral("Start");
     WhenModal(QStringLiteral("F_Dialog"), [](QWidget *d) {
