@@ -693,8 +693,12 @@ TEST_F(MainWindowTest, LinesAndTheWholeScriptGoToTheClipboard)
                                                                   QStringLiteral("1\tdrin"), QStringLiteral("18\t")},
                                      QStringLiteral("Ablage"));
     ASSERT_TRUE(window->OpenScript(path, 1));
+    // Nothing to paste yet: "Einfügen" and its button are off until lines are copied.
+    EXPECT_FALSE(window->actions().action(ActionId::Paste)->isEnabled());
+    EXPECT_FALSE(child<QToolButton>("F_Icon5")->isEnabled());
     window->DoSelectBlock(2, 3);
     window->actions().trigger(ActionId::Copy);
+    EXPECT_TRUE(window->actions().action(ActionId::Paste)->isEnabled());
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("***  drin\r\nEnde Wenn\r\n"));
     EXPECT_EQ(window->document().LineClipboard.size(), 2);
     window->SelectLine(0);

@@ -411,6 +411,7 @@ MainWindow::MainWindow(Interpreter &interpreter, Host &host, Beeper &beeper, con
     updateRecentMenu();
     m_document.clearUndo();
     m_document.LineClipboard = {ScriptLine()};
+    m_actions->setAvailable(ActionId::Paste, false);
     m_actions->action(ActionId::ShowExecutedLine)->setChecked(m_settings.ZeigeZeile);
     m_actions->action(ActionId::ShowPalette)->setChecked(true);
     m_actions->action(ActionId::HideRare)->setChecked(m_settings.DoHide);
@@ -1000,6 +1001,7 @@ void MainWindow::copyLines()
         text += m_model->rowText(i).trimmed() + QStringLiteral("\r\n");
     }
     m_document.LineClipboard = lines;
+    m_actions->setAvailable(ActionId::Paste, true);
     QApplication::clipboard()->setText(text);
 }
 
