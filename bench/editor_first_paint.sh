@@ -2,13 +2,19 @@
 # VelmoEdit from start to its window shown on a private Xvfb (a small script, no chooser).
 # Prints milliseconds per start. Usage: bench/editor_first_paint.sh [build-dir] [runs]
 set -eu
+# A session bus as on a desktop: without one every start spawns dbus-launch.
+if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && command -v dbus-run-session >/dev/null; then
+    exec dbus-run-session -- "$0" "$@"
+fi
 build=$(cd "${1:-build}" && pwd)
 runs=${2:-10}
 [ -x "$build/bin/VelmoEdit" ] || { echo "no $build/bin/VelmoEdit (build VelmoEdit first)" >&2; exit 1; }
 
 dir=$(mktemp -d)
 xvfb=""
+wm=""
 cleanup() {
+    [ -n "$wm" ] && kill "$wm" 2>/dev/null || true
     [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
     rm -rf "$dir"
 }
@@ -24,10 +30,17 @@ i=0
 while ! grep -q '[0-9]' "$dir/displayno" 2>/dev/null && [ $i -lt 100 ]; do sleep 0.1; i=$((i + 1)); done
 export DISPLAY=":$(tr -dc '0-9' <"$dir/displayno")"
 export XDG_CONFIG_HOME="$dir/config" XDG_DATA_HOME="$dir/data"
+# A window manager as on a desktop (without one, mapping the window is not the same path).
+if command -v openbox >/dev/null; then
+    openbox >/dev/null 2>&1 &
+    wm=$!
+    sleep 0.5
+fi
 
 now_ms() { date +%s%N | cut -c1-13; }
 total=0
 n=0
+best=""
 while [ "$n" -lt "$runs" ]; do
     start=$(now_ms)
     "$dir/VelmoEdit" "$dir/eins.VLM" /E >/dev/null 2>&1 &
@@ -43,6 +56,8 @@ while [ "$n" -lt "$runs" ]; do
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
     total=$((total + end - start))
+    if [ -z "$best" ] || [ $((end - start)) -lt "$best" ]; then best=$((end - start)); fi
     n=$((n + 1))
 done
-awk -v t="$total" -v n="$runs" 'BEGIN { printf "VelmoEdit start to shown window: %.1f ms\n", t / n }'
+awk -v t="$total" -v n="$runs" -v b="$best" \
+    'BEGIN { printf "VelmoEdit start to shown window: %.1f ms on average, %d ms at best\n", t / n, b }'
