@@ -174,6 +174,8 @@ TEST(TemplateRoundTrip, NormalisationRules)
         {Cmd::Meldung, u"x|IN", u"x|I0", "N is set 0"},
         {Cmd::Meldung, u"x|I9", u"x|I1", "a set beyond the six is read as the default set"},
         {Cmd::Meldung, u"x|I0-", u"x|I0", "no stop only with a Cancel button"},
+        {Cmd::Meldung, u"x|I-", u"x|I1-", "read as a run reads it: default set, no stop"},
+        {Cmd::Meldung, u"x|i3-tKlein", u"x|I3-TKlein", "letters in any case"},
         {Cmd::Meldung, u"x|", u"x|F1", "no symbol writes F"},
         {Cmd::Meldung, u"x|S5-Tab", u"x|S5-Tab", "title after the first T"},
         {Cmd::Video, u"`Video-Datei°AVI;*.mpg;*.mpeg;*.fli|S", u"|S", "an untouched prompt is empty"},

@@ -1,6 +1,7 @@
 // Option templates, field splitting and the parameter string of the generic line dialog.
 #include "option_template.h"
 
+#include "script/message_options.h"
 #include "script/params.h"
 
 #include <algorithm>
@@ -275,24 +276,19 @@ bool ButtonSetHasCancel(int buttons)
 
 MessageField ReadMessageField(const QString &value)
 {
+    // Read as a run reads it, so the dialog shows what the line does; for the texts the
+    // dialog writes (symbol, set digit, "-", "T" + title) this is the positional reading.
+    const MessageOptions o = ParseMessageOptions(value);
     MessageField m;
-    if (!value.isEmpty()) {
-        static const QString symbols = QStringLiteral("FAIS");
-        m.symbol = int(symbols.indexOf(value.at(0).toUpper()));
+    switch (o.icon) {
+    case Icon::Question: m.symbol = 0; break;
+    case Icon::Warning: m.symbol = 1; break;
+    case Icon::Information: m.symbol = 2; break;
+    case Icon::Error: m.symbol = 3; break;
+    default: m.symbol = -1; break;
     }
-    if (value.size() >= 2) {
-        const QChar c = value.at(1).toUpper();
-        if (c == u'N')
-            m.buttons = 0;
-        else if (c == u'T')
-            m.buttons = 1;
-        else if (c.isDigit() && c.unicode() < 0x80)
-            // 6..9 name no button set; a run reads them as the default set.
-            m.buttons = c.unicode() - u'0' <= 5 ? c.unicode() - u'0' : 1;
-        else
-            m.buttons = 0;
-    }
-    m.noStop = value.size() >= 3 && value.at(2) == u'-' && ButtonSetHasCancel(m.buttons);
+    m.buttons = std::clamp(int(o.buttons), 0, 5);
+    m.noStop = !o.cancelStops && ButtonSetHasCancel(m.buttons);
     const qsizetype t = value.indexOf(u'T', 0, Qt::CaseInsensitive);
     if (t >= 0)
         m.title = value.mid(t + 1);
