@@ -228,24 +228,29 @@ TEST_F(MainWindowTest, PaletteIsSortedTheGermanWayAndHidesRareCommands)
 
 TEST_F(MainWindowTest, PaletteInsertAddsTheBlockEndAndCancelTakesBothAway)
 {
-    const QString path = writeScript(QStringLiteral("eins.vlm"), {QStringLiteral("3\tA|I0")});
+    const QString path = writeScript(QStringLiteral("eins.vlm"), {QStringLiteral("3\tA|I0"), QStringLiteral("1\tB"),
+                                                                  QStringLiteral("1\tC")});
     ASSERT_TRUE(window->OpenScript(path, 1));
     QListWidget *p = window->palette();
     p->setCurrentItem(p->findItems(QStringLiteral("Wenn"), Qt::MatchExactly).first());
     window->settings().AutoAdd = true;
+    window->SelectLine(1);
     {
         // The line dialog, or without it the raw-parameter box of an empty host: cancelled.
         DialogCanceller cancel;
         window->InsertPaletteCommand();
     }
-    EXPECT_EQ(linesOf(script()), QStringList{QStringLiteral("3:A|I0")});
+    EXPECT_EQ(linesOf(script()), (QStringList{"3:A|I0", "1:B", "1:C"}));
     EXPECT_TRUE(window->document().undo().isEmpty());
+    // The list stays where the command was to go.
+    EXPECT_EQ(window->currentIndex(), 1);
+    window->SelectLine(0);
 
     // Comments keep their line when the input box is cancelled (AskText ignores Cancel).
     p->setCurrentItem(p->findItems(QStringLiteral("***"), Qt::MatchExactly).first());
     host.queueText(QStringLiteral("Neuer Kommentar"));
     window->InsertPaletteCommand();
-    EXPECT_EQ(linesOf(script()), (QStringList{QStringLiteral("1:Neuer Kommentar"), QStringLiteral("3:A|I0")}));
+    EXPECT_EQ(linesOf(script()).mid(0, 2), (QStringList{QStringLiteral("1:Neuer Kommentar"), QStringLiteral("3:A|I0")}));
     EXPECT_EQ(window->currentIndex(), 0);
     EXPECT_EQ(host.shown.last().title, QStringLiteral("Kommentar"));
     EXPECT_TRUE(window->document().modified());

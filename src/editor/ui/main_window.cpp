@@ -561,7 +561,9 @@ void MainWindow::buildWidgets()
     m_list->installEventFilter(this);
     sl->addWidget(m_list, 1, 0, 1, 3);
     connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { UpdateSelection(); });
-    connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+    connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex &now) {
+        if (now.isValid())
+            m_lastRow = now.row();
         UpdateSelection();
         ShowLineInfo();
     });
@@ -726,8 +728,10 @@ int MainWindow::currentIndex() const
 
 void MainWindow::ShowScript(int index, bool keepView)
 {
+    // A rebuild after lines came or went has reset the view's current row: the one it had
+    // before is remembered.
     if (index < 0)
-        index = currentIndex();
+        index = currentIndex() >= 0 ? currentIndex() : m_lastRow;
     const bool keep = keepView || index < 0;
     const int scroll = m_list->verticalScrollBar()->value();
     m_model->refresh();

@@ -167,6 +167,7 @@ private:
 
     QString m_startFile;
     int m_helpTopic = 1000;
+    int m_lastRow = -1;  // the current row as last seen (a model reset forgets it)
     bool m_editInserts = false;  // B_Edit reads "&Einsetzen"
     bool m_activated = false;
     bool m_quitAllowed = false;
