@@ -22,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -869,6 +870,41 @@ TEST(SelectVariable, ContentButtonShowsTheValueOrThatItIsEmpty)
     EXPECT_EQ(host.shown[0].text, QStringLiteral("[a]\n\nergibt\n\n42"));
     EXPECT_EQ(host.shown[0].icon, Icon::Information);
     EXPECT_EQ(host.shown[1].text, QStringLiteral("[b]\n\nist leer!"));
+}
+
+TEST(SelectVariable, ContentWithoutARunningScriptShowsSystemValues)
+{
+    const Script script;
+    ScriptedHost host;
+    SelectVariableDialog s(script, host, nullptr);
+    s.topicList()->setCurrentRow(6);
+    const auto items = s.entryList()->findItems(QStringLiteral("Pi"), Qt::MatchExactly);
+    ASSERT_EQ(items.size(), 1);
+    s.entryList()->setCurrentItem(items.first());
+    QTest::mouseClick(s.findChild<QPushButton *>(QStringLiteral("B_Inhalt")), Qt::LeftButton);
+    ASSERT_EQ(host.shown.size(), 1);
+    EXPECT_TRUE(host.shown[0].text.startsWith(QStringLiteral("[Pi]\n\nergibt\n\n3"))) << host.shown[0].text.toStdString();
+}
+
+TEST(SelectVariable, OpensBelowTheBoxAndStaysOnTheScreen)
+{
+    const Script script;
+    ScriptedHost host;
+    QWidget form;
+    form.setGeometry(40, 40, 300, 200);
+    auto *box = new QLineEdit(&form);
+    box->setGeometry(10, 20, 200, 24);
+    form.show();
+    SelectVariableDialog s(script, host, nullptr);
+    s.placeBelow(box);
+    EXPECT_EQ(s.pos(), box->mapToGlobal(QPoint(0, box->height())));
+
+    const QRect area = form.screen()->availableGeometry();
+    form.move(area.right() - 100, area.bottom() - 60);
+    SelectVariableDialog corner(script, host, nullptr);
+    corner.placeBelow(box);
+    EXPECT_NE(corner.pos(), box->mapToGlobal(QPoint(0, box->height())));
+    EXPECT_TRUE(area.contains(QRect(corner.pos(), corner.size())));
 }
 
 TEST(SelectVariable, InsertAndCancel)
