@@ -80,7 +80,9 @@ QString droppedScript(const QMimeData *data)
 // Pictures of the toolbar: drawn here, so the program needs no picture files.
 QIcon drawnIcon(int index)
 {
-    QPixmap p(16, 16);
+    // Drawn at twice the size, so they stay sharp on scaled screens.
+    QPixmap p(32, 32);
+    p.setDevicePixelRatio(2);
     p.fill(Qt::transparent);
     QPainter g(&p);
     g.setRenderHint(QPainter::Antialiasing);

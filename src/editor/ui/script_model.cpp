@@ -133,9 +133,11 @@ void ScriptModel::linesChanged(int first, int last)
 
 namespace {
 
+// Drawn at twice the size, so the icons stay sharp on scaled screens.
 QPixmap iconCanvas()
 {
-    QPixmap p(16, 16);
+    QPixmap p(32, 32);
+    p.setDevicePixelRatio(2);
     p.fill(Qt::transparent);
     return p;
 }
