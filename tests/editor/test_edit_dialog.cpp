@@ -614,6 +614,12 @@ TEST(EditDialogWidgets, VariableComboOffersNamesAndSpecials)
     EXPECT_EQ(combo->currentIndex(), 0);
     combo->setCurrentIndex(1);
     EXPECT_EQ(d.result(), QStringLiteral("b=[b]|L"));
+    // The separator is no name.
+    combo->setCurrentIndex(2);
+    EXPECT_EQ(combo->currentText(), QStringLiteral("b"));
+    EXPECT_EQ(d.result(), QStringLiteral("b=[b]|L"));
+    combo->setCurrentIndex(3);
+    EXPECT_EQ(d.result(), QStringLiteral("Clipboard=[b]|L"));
 }
 
 TEST(EditDialogWidgets, VariablesFrameOnlyWithTextBoxes)

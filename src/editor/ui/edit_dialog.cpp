@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QStringListModel>
 #include <QTimer>
 #include <algorithm>
@@ -266,6 +267,21 @@ void EditDialog::createFields()
             // An empty name takes the first entry; a name not in the list stays as it is.
             if (current.isEmpty() && m_combo->count() > 0)
                 m_combo->setCurrentIndex(0);
+            // The dashes only divide the list; choosing them keeps the name there was.
+            m_comboText = m_combo->currentText();
+            connect(m_combo, &QComboBox::currentIndexChanged, this, [this](int index) {
+                if (index >= 0 && m_combo->itemText(index) == VariableListSeparator()) {
+                    const QSignalBlocker block(m_combo);
+                    m_combo->setCurrentIndex(-1);
+                    m_combo->setEditText(m_comboText);
+                    return;
+                }
+                m_comboText = m_combo->currentText();
+            });
+            connect(m_combo, &QComboBox::editTextChanged, this, [this](const QString &text) {
+                if (text != VariableListSeparator())
+                    m_comboText = text;
+            });
             m_tabOrder.append(m_combo);
             continue;
         }

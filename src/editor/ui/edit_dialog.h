@@ -115,6 +115,7 @@ private:
 
     QLabel *m_comboLabel = nullptr;
     QComboBox *m_combo = nullptr;
+    QString m_comboText; // the last name that was not the separator
     QVector<FieldWidgets> m_fields;
     QGroupBox *m_messageFrame = nullptr;
     QComboBox *m_symbol = nullptr;
