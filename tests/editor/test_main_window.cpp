@@ -738,3 +738,26 @@ TEST_F(MainWindowTest, QuittingANewScriptKeepsTheLastScriptInTheSettings)
     ASSERT_TRUE(window->requestQuit());
     EXPECT_EQ(ReadSettings(paths.settingsFile).Skript, last);
 }
+
+TEST_F(MainWindowTest, AppendKeepsTheHeaderAndSelectsTheFirstAddedLine)
+{
+    const QString main = writeScript(QStringLiteral("haupt.vlm"), {QStringLiteral("1\teins"), QStringLiteral("1\tzwei")},
+                                     QStringLiteral("Haupt"));
+    const QString extra = writeScript(QStringLiteral("extra.vlm"), {QStringLiteral("19\tExtra"), QStringLiteral("45\t")},
+                                      QStringLiteral("Extra"));
+    ASSERT_TRUE(window->OpenScript(main, 1));
+    host.queueChoice(extra);
+    window->actions().trigger(ActionId::Append);
+    EXPECT_EQ(host.shown.last().title, QStringLiteral("Skript dazuladen"));
+    EXPECT_EQ(linesOf(script()), (QStringList{"1:eins", "1:zwei", "19:Extra", "45:"}));
+    EXPECT_EQ(script().header.Title, QStringLiteral("Haupt"));
+    EXPECT_EQ(script().header.FileName, main);
+    EXPECT_EQ(child<QLineEdit>("T_Titel")->text(), QStringLiteral("Haupt"));
+    EXPECT_EQ(window->currentIndex(), 2);
+    EXPECT_TRUE(window->document().modified());
+    // Opening another script asks about the changes first; Cancel keeps everything.
+    host.queueAnswer(Answer::Cancel);
+    window->actions().trigger(ActionId::Open);
+    EXPECT_EQ(host.shown.last().text, QStringLiteral("Änderungen am Skript speichern?"));
+    EXPECT_EQ(linesOf(script()).size(), 4);
+}
