@@ -821,6 +821,15 @@ TEST(EditWithTemplate, SearchButtonPutsTheChosenFileIntoTheField)
     EXPECT_TRUE(host.shown[0].mustExist);
     EXPECT_EQ(d.result(), QStringLiteral("/tmp/film.avi|"));
 
+    // A name with "|" is refused; one with an apostrophe is taken as it is.
+    host.queueChoice(QStringLiteral("/tmp/a|b.avi"));
+    QTest::mouseClick(Child<QPushButton>(&d, "B_Suchen1"), Qt::LeftButton);
+    EXPECT_EQ(host.shown.last().kind, QStringLiteral("message"));
+    EXPECT_EQ(d.result(), QStringLiteral("/tmp/film.avi|"));
+    host.queueChoice(QStringLiteral("/tmp/Peter's.avi"));
+    QTest::mouseClick(Child<QPushButton>(&d, "B_Suchen1"), Qt::LeftButton);
+    EXPECT_EQ(d.result(), QStringLiteral("/tmp/Peter's.avi|"));
+
     // Cancel changes nothing; no types: only "Alle Dateien".
     host.queueChoiceCancel();
     EditDialog s(Cmd::Starte, QStringLiteral("alt|N"), script, host, nullptr);

@@ -755,12 +755,19 @@ void EditDialog::searchFile(const FieldWidgets &w)
     QString path;
     if (m_host.chooseFile(request, path) != FileResult::Chosen || path.isEmpty())
         return;
+    // A "|" would split the line; cutting it out would name another file.
+    if (path.contains(u'|')) {
+        m_host.messageBox(QStringLiteral("Der Dateiname enthält das Zeichen \"|\" und kann nicht übernommen werden:\n") +
+                              path,
+                          request.title, Buttons::Ok, Icon::Warning);
+        return;
+    }
     const QString shown = RelativePath(path, QCoreApplication::applicationDirPath());
     if (w.line) {
-        w.line->setText(FilterFieldInput(shown, ForbiddenFieldCharacters(), true));
+        w.line->setText(shown);
         w.line->setFocus();
     } else if (w.multi) {
-        w.multi->setPlainText(FilterFieldInput(shown, ForbiddenFieldCharacters(), false));
+        w.multi->setPlainText(shown);
     }
 }
 
