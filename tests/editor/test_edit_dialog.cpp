@@ -901,6 +901,30 @@ TEST(SelectVariable, ContentWithoutARunningScriptShowsSystemValues)
     EXPECT_TRUE(host.shown[0].text.startsWith(QStringLiteral("[Pi]\n\nergibt\n\n3"))) << host.shown[0].text.toStdString();
 }
 
+// Every entry can be looked at, arguments missing included, with one box each.
+TEST(SelectVariable, ContentOfEveryEntryShowsOneBox)
+{
+    const Script script;
+    ScriptedHost host;
+    SelectVariableDialog s(script, host, nullptr);
+    int shown = 0;
+    for (int topic = 1; topic < s.topicList()->count(); ++topic) {
+        s.topicList()->setCurrentRow(topic);
+        for (int row = 0; row < s.entryList()->count(); ++row) {
+            // Hands out a new file each time.
+            if (s.entryList()->item(row)->text() == QStringLiteral("TempDatei"))
+                continue;
+            s.entryList()->setCurrentRow(row);
+            QTest::mouseClick(s.findChild<QPushButton *>(QStringLiteral("B_Inhalt")), Qt::LeftButton);
+            ++shown;
+            ASSERT_EQ(host.shown.size(), shown) << s.entryList()->item(row)->text().toStdString();
+            EXPECT_EQ(host.shown.last().title, QStringLiteral("Platzhalter-Inhalt"));
+            EXPECT_TRUE(host.shown.last().text.startsWith(u'[' + s.entryList()->item(row)->text() + u']'));
+        }
+    }
+    EXPECT_EQ(shown, 15 + 15 + 23 + 12 + 10 + 19);
+}
+
 TEST(SelectVariable, OpensBelowTheBoxAndStaysOnTheScreen)
 {
     const Script script;
