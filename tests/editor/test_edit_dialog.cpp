@@ -805,6 +805,23 @@ TEST(EditWithTemplate, F6InsertsTheChosenPlaceholder)
     });
     QTest::keyClick(field, Qt::Key_F6);
     EXPECT_EQ(field->text(), QStringLiteral("a[zahl]"));
+
+    // The button does the same for the box that last had the focus; Enter inserts.
+    field->setCursorPosition(1);
+    WhenModal(QStringLiteral("F_SelVar"), [](QWidget *s) {
+        auto *topics = s->findChild<QListWidget *>(QStringLiteral("List1"));
+        topics->setCurrentRow(6);
+        auto *entries = s->findChild<QListWidget *>(QStringLiteral("List2"));
+        entries->setFocus();
+        QTest::keyClick(entries, Qt::Key_Return);
+    });
+    QTest::mouseClick(Child<QPushButton>(&d, "B_Variable"), Qt::LeftButton);
+    EXPECT_EQ(field->text(), QStringLiteral("a[Antwort][zahl]"));
+
+    // Escape in the chooser inserts nothing.
+    WhenModal(QStringLiteral("F_SelVar"), [](QWidget *s) { QTest::keyClick(s, Qt::Key_Escape); });
+    QTest::keyClick(field, Qt::Key_F6);
+    EXPECT_EQ(field->text(), QStringLiteral("a[Antwort][zahl]"));
 }
 
 TEST(EditWithTemplate, SearchButtonPutsTheChosenFileIntoTheField)
