@@ -761,3 +761,19 @@ TEST_F(MainWindowTest, AppendKeepsTheHeaderAndSelectsTheFirstAddedLine)
     EXPECT_EQ(host.shown.last().text, QStringLiteral("Änderungen am Skript speichern?"));
     EXPECT_EQ(linesOf(script()).size(), 4);
 }
+
+TEST_F(MainWindowTest, FirstActivationOpensTheScriptEditedLast)
+{
+    const QString last = writeScript(QStringLiteral("zuletzt.vlm"), {QStringLiteral("1\tweiter")},
+                                     QStringLiteral("Zuletzt"));
+    ASSERT_TRUE(WriteSettings(EditorSettings(), last, paths.settingsFile));
+    Interpreter other(&host);
+    MainWindow fresh(other, host, beeper, paths);
+    EXPECT_EQ(fresh.settings().Skript, last);
+    fresh.setStartFile(fresh.settings().Skript);
+    fresh.firstActivation();
+    EXPECT_EQ(linesOf(other.script), QStringList{QStringLiteral("1:weiter")});
+    EXPECT_EQ(fresh.findChild<QLineEdit *>(QStringLiteral("T_Titel"))->text(), QStringLiteral("Zuletzt"));
+    EXPECT_EQ(fresh.currentIndex(), 0);
+    EXPECT_EQ(shownCount(QStringLiteral("file")), 0);
+}
