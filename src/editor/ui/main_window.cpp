@@ -14,6 +14,7 @@
 #include "script/catalogue.h"
 #include "script/paths.h"
 
+#include "editor/ui/command_dialogs.h"
 #if __has_include("editor/ui/edit_dialog.h")
 #include "editor/ui/edit_dialog.h"
 #define VELMO_HAS_EDIT_DIALOG 1
@@ -943,6 +944,11 @@ void MainWindow::EditCurrentLine()
             params = QStringLiteral("Nein");
         else
             m_document.EditCancelled = true;
+    } else if (HasCommandDialog(old.Code)) {
+        if (!EditLineWithCommandDialog(this, old.Code, params, script, m_host, m_beeper, &m_interpreter)) {
+            params = old.Params;
+            m_document.EditCancelled = true;
+        }
     } else if (PluginRegistry::instance().find(old.Code)
                && PluginRegistry::instance().edit(old.Code, params) != 0) {
         // the plug-in edited the parameters itself
