@@ -5,9 +5,12 @@
 #include "editor/ui/command_dialogs.h"
 #include "editor/ui/edit_but.h"
 #include "editor/ui/edit_label.h"
+#include "editor/ui/main_window.h"
+#include "interpreter/interpreter.h"
 #include "platform/host.h"
 #include "script/catalogue.h"
 #include "script/script.h"
+#include "test_util.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -20,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -661,6 +665,49 @@ TEST(EditAnzeige, HorizontalOnlyWithGradientColoursThroughThePicker)
     });
     Find<QPushButton>(d.get(), "B_Hintergrund")->click();
     EXPECT_EQ(Find<QLineEdit>(d.get(), "T_Hintergrund")->text(), QStringLiteral("4"));
+}
+
+// The main window sends these codes to their own dialogs; Cancel leaves the line and the
+// modified state alone (for "Datei kopieren" too).
+TEST(CommandDialogs, MainWindowEditsThroughThem)
+{
+    QTemporaryDir dir;
+    test::EnvGuard config("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")));
+    test::EnvGuard data("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")));
+    EditorPaths paths;
+    paths.settingsFile = dir.filePath(QStringLiteral("Velmo.INI"));
+    paths.registryFile = dir.filePath(QStringLiteral("registry.sqlite"));
+    paths.programDir = dir.filePath(QStringLiteral("prog"));
+    ScriptedHost host;
+    CountingBeeper beeper;
+    Interpreter interpreter(&host);
+    MainWindow window(interpreter, host, beeper, paths);
+    interpreter.script.appendLine({Cmd::DateiKopieren, QStringLiteral("a|b|M"), 0});
+    window.ShowScript(0);
+    window.SelectLine(0);
+
+    QTimer::singleShot(0, [] {
+        QWidget *d = QApplication::activeModalWidget();
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->objectName(), QStringLiteral("F_EditCopy"));
+        d->findChild<QCheckBox *>(QStringLiteral("C_Versteckt"))->setChecked(true);
+        QTest::keyClick(d, Qt::Key_Escape);
+    });
+    window.EditCurrentLine();
+    EXPECT_TRUE(window.document().EditCancelled);
+    EXPECT_EQ(interpreter.script.line(0).Params, QStringLiteral("a|b|M"));
+    EXPECT_FALSE(window.document().modified());
+
+    QTimer::singleShot(0, [] {
+        QWidget *d = QApplication::activeModalWidget();
+        ASSERT_NE(d, nullptr);
+        d->findChild<QCheckBox *>(QStringLiteral("C_Versteckt"))->setChecked(true);
+        QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("B_OK")), Qt::LeftButton);
+    });
+    window.EditCurrentLine();
+    EXPECT_FALSE(window.document().EditCancelled);
+    EXPECT_EQ(interpreter.script.line(0).Params, QStringLiteral("a|b|MH"));
+    EXPECT_TRUE(window.document().modified());
 }
 
 // ---------------------------------------------------------------------------------------
