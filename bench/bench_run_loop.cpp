@@ -1,6 +1,6 @@
 // Throughput of the run loop on three loop scripts, in script lines per second, and how
 // variable lookup scales with the number of variables.
-#include "commands/system/command_table.h"
+#include "commands/command_table.h"
 #include "interpreter/interpreter.h"
 #include "platform/host.h"
 

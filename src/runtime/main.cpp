@@ -1,5 +1,5 @@
 // VelmoRun: runs a script file or the script appended to its own file.
-#include "commands/system/command_table.h"
+#include "commands/command_table.h"
 #include "host/widget_host.h"
 #include "interpreter/expression.h"
 #include "platform/x11/x11_desktop.h"

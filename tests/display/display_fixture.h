@@ -2,7 +2,7 @@
 // built in memory, and the real widgets of the window found by their element IDs.
 #pragma once
 
-#include "commands/system/command_table.h"
+#include "commands/command_table.h"
 #include "display/colours.h"
 #include "display/display.h"
 #include "display/view_window.h"

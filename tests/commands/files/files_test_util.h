@@ -3,7 +3,7 @@
 #pragma once
 
 #include "commands/files/file_commands.h"
-#include "commands/system/command_table.h"
+#include "commands/command_table.h"
 #include "interpreter/interpreter.h"
 #include "test_util.h"
 

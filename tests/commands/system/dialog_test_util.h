@@ -2,7 +2,7 @@
 // every executor, and a way to act on a modal dialog once it is shown.
 #pragma once
 
-#include "commands/system/command_table.h"
+#include "commands/command_table.h"
 #include "interpreter/interpreter.h"
 #include "script_builder.h"
 

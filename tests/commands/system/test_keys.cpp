@@ -1,5 +1,5 @@
 // The key-sequence language of "Tasten", and the desktop-control commands without a display.
-#include "commands/system/command_table.h"
+#include "commands/command_table.h"
 #include "commands/system/keys.h"
 
 #include <gtest/gtest.h>

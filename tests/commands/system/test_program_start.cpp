@@ -1,6 +1,6 @@
 // "Starte" with real processes: arguments without a shell, waiting, stopping the wait, the
 // associated program of a document and the error box.
-#include "commands/system/command_table.h"
+#include "commands/command_table.h"
 #include "commands/system/program_start.h"
 #include "platform/process_start.h"
 #include "test_util.h"

@@ -1,6 +1,6 @@
 // "Windows-Ende" against a recording power service: which action is asked for, the question
 // before it and what a refusal does. Nothing here reaches the real session.
-#include "commands/system/command_table.h"
+#include "commands/command_table.h"
 #include "platform/power.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // "Soundeffekt": options against a recording sound output, and the Qt Multimedia output on
 // real files, which must stay silent rather than hang when there is no audio device.
-#include "commands/system/command_table.h"
+#include "commands/command_table.h"
 #include "commands/system/sound.h"
 #include "platform/x11/qt_sound.h"
 #include "test_util.h"

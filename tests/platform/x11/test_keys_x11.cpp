@@ -1,6 +1,6 @@
 // "Tasten" against a real X client: an xterm copies whatever reaches it into a file, under a
 // US and a German layout.
-#include "commands/system/command_table.h"
+#include "commands/command_table.h"
 #include "test_util.h"
 #include "x11_test_util.h"
 

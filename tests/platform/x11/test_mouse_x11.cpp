@@ -1,5 +1,5 @@
 // "Mauszeiger" on a real display: xev fills the screen and reports where the clicks land.
-#include "commands/system/command_table.h"
+#include "commands/command_table.h"
 #include "x11_test_util.h"
 
 #include <QCursor>

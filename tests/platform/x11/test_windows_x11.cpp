@@ -1,6 +1,6 @@
 // "Setze Fenster", the title search and the window placeholders on real windows under openbox,
 // checked with xdotool and xprop.
-#include "commands/system/command_table.h"
+#include "commands/command_table.h"
 #include "commands/system/windows.h"
 #include "x11_test_util.h"
 
