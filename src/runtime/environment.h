@@ -1,5 +1,5 @@
-// The one composition of a program's interpreter: host, desktop, drive letters, every command
-// and the display windows. VelmoRun, the editor, the benchmarks and the tests all build on it.
+// The one composition of a program's interpreter (host, desktop, drive letters, every command,
+// display windows), shared by VelmoRun, the benchmarks, the test fixtures and later programs.
 #pragma once
 
 #include "interpreter/interpreter.h"
