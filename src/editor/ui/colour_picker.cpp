@@ -1,7 +1,7 @@
 // F_SelColor: 16 horizontal bars, mouse and arrow keys choose, OK or a double-click confirms.
 #include "colour_picker.h"
 
-#include "commands/system/input_dialog.h"
+#include "host/input_dialog.h"
 #include "display/colours.h"
 
 #include <QHBoxLayout>

@@ -2,7 +2,7 @@
 #include "command_dialog.h"
 
 #include "colour_picker.h"
-#include "commands/system/input_dialog.h"
+#include "host/input_dialog.h"
 #include "edit_dialog.h"
 #include "editor/core/beeper.h"
 #include "editor/core/paths.h"

@@ -2,7 +2,7 @@
 // the option template, and the button strip.
 #include "edit_dialog.h"
 
-#include "commands/system/input_dialog.h"
+#include "host/input_dialog.h"
 #include "editor/core/paths.h"
 #include "editor/core/variable_names.h"
 #include "help_window.h"

@@ -7,7 +7,7 @@
 #include "editor/core/collation.h"
 #include "editor/core/paths.h"
 #include "editor/core/render.h"
-#include "commands/system/input_dialog.h"
+#include "host/input_dialog.h"
 #include "interpreter/expression.h"
 #include "interpreter/interpreter.h"
 #include "platform/host.h"

@@ -1,7 +1,7 @@
 // F_SelVar: topics on the left, their placeholders on the right.
 #include "select_variable.h"
 
-#include "commands/system/widget_host.h"
+#include "host/widget_host.h"
 #include "editor/core/variable_names.h"
 #include "interpreter/interpreter.h"
 

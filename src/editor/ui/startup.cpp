@@ -3,9 +3,9 @@
 #include "startup.h"
 
 #include "main_window.h"
-#include "commands/system/command_table.h"
+#include "commands/command_table.h"
 #include "commands/system/sound.h"
-#include "commands/system/widget_host.h"
+#include "host/widget_host.h"
 #include "display/display.h"
 #include "editor/core/beeper.h"
 #include "interpreter/expression.h"
