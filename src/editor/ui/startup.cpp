@@ -3,15 +3,12 @@
 #include "startup.h"
 
 #include "main_window.h"
-#include "commands/command_table.h"
 #include "commands/system/sound.h"
-#include "host/widget_host.h"
-#include "display/display.h"
 #include "editor/core/beeper.h"
 #include "interpreter/expression.h"
 #include "interpreter/interpreter.h"
-#include "platform/registry_store.h"
 #include "platform/x11/x11_desktop.h"
+#include "runtime/environment.h"
 #include "script/params.h"
 #include "script/paths.h"
 
@@ -49,37 +46,18 @@ QString absoluteIn(const QString &folder, const QString &path)
     return QDir::cleanPath(QDir(folder).absoluteFilePath(native));
 }
 
-// The interpreter with everything a script needs. VelmoRun wires the same pieces; when a shared
-// composition exists this is the one place to swap.
-struct Environment {
-    std::unique_ptr<Host> host;
-    std::unique_ptr<Interpreter> interpreter;
-    std::unique_ptr<X11Desktop> desktop;
-};
-
-Environment compose(bool console)
+// The shared composition of host, desktop, commands and display windows, as VelmoRun has it.
+std::unique_ptr<Environment> compose(bool console)
 {
-    Environment e;
-    if (console)
-        e.host = std::make_unique<ConsoleHost>();
-    else
-        e.host = std::make_unique<WidgetHost>();
-    DriveMap::instance().setDrives(LoadDriveMapFromRegistry(DriveMap::instance().drives()));
-    e.interpreter = std::make_unique<Interpreter>(e.host.get());
-    e.interpreter->setCommandTable(FullCommandTable());
     // Keys, pointer and foreign windows need an X server; without one they fail quietly.
-    if (!qEnvironmentVariableIsEmpty("DISPLAY"))
-        e.desktop = X11Desktop::open(LikeMatch);
-    if (e.desktop)
-        e.interpreter->setDesktop(e.desktop.get());
-    AttachDisplay(*e.interpreter);
-    return e;
+    std::unique_ptr<X11Desktop> desktop = qEnvironmentVariableIsEmpty("DISPLAY") ? nullptr : X11Desktop::open(LikeMatch);
+    return std::make_unique<Environment>(console ? HostKind::Console : HostKind::Widgets, std::move(desktop));
 }
 
 int runOnly(const EditorStart &start, const QStringList &args, bool console)
 {
-    Environment env = compose(console);
-    Interpreter &in = *env.interpreter;
+    const std::unique_ptr<Environment> env = compose(console);
+    Interpreter &in = env->interpreter;
     // A caller (scheduler, shell) must learn that nothing ran.
     const QString resolved = NativePath(ResolveFile(start.run.scriptFile, in.searchContext()));
     if (resolved.isEmpty() || !QFileInfo(resolved).isFile()) {
@@ -98,17 +76,17 @@ int runOnly(const EditorStart &start, const QStringList &args, bool console)
 
 int editor(const EditorStart &start)
 {
-    Environment env = compose(false);
-    Interpreter &in = *env.interpreter;
+    const std::unique_ptr<Environment> env = compose(false);
+    Interpreter &in = env->interpreter;
     if (OtherInstanceRunning()
-        && env.host->messageBox(QStringLiteral("Es läuft bereits eine Instanz des Programms."),
+        && env->host->messageBox(QStringLiteral("Es läuft bereits eine Instanz des Programms."),
                                 QStringLiteral("Hinweis"), Buttons::OkCancel, Icon::Information)
                != Answer::Ok)
         return 0;
     Beeper beeper(&SoundOf(in));
     EditorPaths paths;
     paths.programDir = QCoreApplication::applicationDirPath();
-    MainWindow window(in, *env.host, beeper, paths);
+    MainWindow window(in, *env->host, beeper, paths);
     window.setStartFile(start.file.isEmpty() ? window.settings().Skript : start.file);
     // Logging out asks like quitting does, and a refusal keeps the session.
     QObject::connect(qApp, &QGuiApplication::commitDataRequest, &window, [&window](QSessionManager &manager) {
@@ -193,7 +171,7 @@ int VelmoEditMain(int argc, char **argv)
 
     // Run-only mode picks its host as VelmoRun does; the editor needs some screen, even an
     // off-screen one that was asked for.
-    const bool console = forced || noDisplay;
+    const bool console = ConsoleWanted();
     if (!start.runOnly && (forced || (noDisplay && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")))) {
         std::fprintf(stderr, "VelmoEdit: Ohne grafische Oberfläche (DISPLAY) kann nur ein Skript ausgeführt "
                              "werden: VelmoEdit SKRIPT [Parameter]\n");
