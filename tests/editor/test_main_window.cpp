@@ -144,7 +144,7 @@ TEST_F(MainWindowTest, ControlsCarryTheirNamesAndTexts)
     EXPECT_EQ(a.action(ActionId::Open)->shortcut(), QKeySequence(QStringLiteral("Ctrl+L")));
     EXPECT_EQ(a.action(ActionId::Undo)->shortcut(), QKeySequence(QStringLiteral("Alt+Backspace")));
     EXPECT_EQ(a.action(ActionId::InsertEmptyLine)->shortcut(), QKeySequence(QStringLiteral("Ctrl+Z")));
-    for (ActionId id : {ActionId::Run, ActionId::Search, ActionId::Options, ActionId::BuildExe, ActionId::Print,
+    for (ActionId id : {ActionId::Run, ActionId::Search, ActionId::BuildExe, ActionId::Print,
                         ActionId::Record, ActionId::GoToLine, ActionId::ShowVariables})
         EXPECT_FALSE(a.action(id)->isEnabled()) << int(id);
     EXPECT_FALSE(child<QToolButton>("F_Icon9")->isEnabled());
@@ -776,4 +776,23 @@ TEST_F(MainWindowTest, FirstActivationOpensTheScriptEditedLast)
     EXPECT_EQ(fresh.findChild<QLineEdit *>(QStringLiteral("T_Titel"))->text(), QStringLiteral("Zuletzt"));
     EXPECT_EQ(fresh.currentIndex(), 0);
     EXPECT_EQ(shownCount(QStringLiteral("file")), 0);
+}
+
+TEST_F(MainWindowTest, ChangedSettingsRedrawTheListAndThePalette)
+{
+    const QString path = writeScript(QStringLiteral("opt.vlm"), {QStringLiteral("19\tStart"), QStringLiteral("1\tx")});
+    ASSERT_TRUE(window->OpenScript(path, 1));
+    window->SelectLine(1);
+    EXPECT_EQ(window->model()->rowText(1), QStringLiteral("***  x"));
+    window->settings().Indent = true;
+    window->settings().BlockIndent = 2;
+    window->settings().DoHide = true;
+    window->settings().ZeigeBeschr = false;
+    window->settingsChanged();
+    // Comments and labels stay at the left when "Indent" is on; other lines move right.
+    EXPECT_EQ(window->model()->rowText(1), QStringLiteral("***  x"));
+    EXPECT_EQ(window->model()->rowText(0), QStringLiteral("::  Start"));
+    EXPECT_EQ(child<QGroupBox>("Fr_Commands")->title(), QStringLiteral("Gängige Befehle"));
+    EXPECT_FALSE(child<QLabel>("L_Beschr")->isVisibleTo(window.get()));
+    EXPECT_EQ(window->currentIndex(), 1);
 }

@@ -1559,6 +1559,16 @@ void MainWindow::showHelp()
     m_help->activateWindow();
 }
 
+void MainWindow::settingsChanged()
+{
+    m_document.AutoAdd = m_settings.AutoAdd;
+    m_model->setSettings(m_settings);
+    m_description->setVisible(m_settings.ZeigeBeschr);
+    m_actions->action(ActionId::ShowExecutedLine)->setChecked(m_settings.ZeigeZeile);
+    FillCommandList();
+    ShowScript(-1, false);
+}
+
 void MainWindow::updateUndo()
 {
     const UndoStore &u = m_document.undo();

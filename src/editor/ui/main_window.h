@@ -86,6 +86,9 @@ public:
     bool dropOnList(const QMimeData *data, int targetRow);
 
     void showHelp();
+    // After the settings were changed (options dialog): colours, indentation, palette, the
+    // description box, and the list drawn anew.
+    void settingsChanged();
 
     EditorDocument &document() { return m_document; }
     ActionTable &actions() { return *m_actions; }
