@@ -15,6 +15,7 @@
 #include "script/paths.h"
 
 #include "editor/ui/command_dialogs.h"
+#include "editor/ui/options_dialog.h"
 #if __has_include("editor/ui/edit_dialog.h")
 #include "editor/ui/edit_dialog.h"
 #define VELMO_HAS_EDIT_DIALOG 1
@@ -712,6 +713,21 @@ void MainWindow::registerHandlers()
     a.setHandler(ActionId::HideRare, [this] {
         m_settings.DoHide = m_actions->action(ActionId::HideRare)->isChecked();
         FillCommandList();
+    });
+    a.setHandler(ActionId::Options, [this] {
+        const AssociationPaths links{AssociatedRuntimePath(m_paths.programDir),
+                                     AssociatedEditorPath(m_paths.programDir, QCoreApplication::applicationFilePath()),
+                                     m_paths.registryFile};
+        if (!ShowOptionsDialog(this, m_settings, m_host, m_beeper, links))
+            return;
+        m_document.AutoAdd = m_settings.AutoAdd;
+        m_model->setSettings(m_settings);
+        m_description->setVisible(m_settings.ZeigeBeschr);
+        ShowScript(currentIndex(), true);
+    });
+    a.setHandler(ActionId::ChooseRare, [this] {
+        if (ChooseRareCommands(this, m_settings, m_host, m_beeper, m_paths.settingsFile))
+            FillCommandList();
     });
     a.setHandler(ActionId::Help, [this] { showHelp(); });
     a.setHandler(ActionId::About, [this] {
