@@ -718,12 +718,8 @@ void MainWindow::registerHandlers()
         const AssociationPaths links{AssociatedRuntimePath(m_paths.programDir),
                                      AssociatedEditorPath(m_paths.programDir, QCoreApplication::applicationFilePath()),
                                      m_paths.registryFile};
-        if (!ShowOptionsDialog(this, m_settings, m_host, m_beeper, links))
-            return;
-        m_document.AutoAdd = m_settings.AutoAdd;
-        m_model->setSettings(m_settings);
-        m_description->setVisible(m_settings.ZeigeBeschr);
-        ShowScript(currentIndex(), true);
+        if (ShowOptionsDialog(this, m_settings, m_host, m_beeper, links))
+            settingsChanged();
     });
     a.setHandler(ActionId::ChooseRare, [this] {
         if (ChooseRareCommands(this, m_settings, m_host, m_beeper, m_paths.settingsFile))
