@@ -195,6 +195,33 @@ bool EditorDocument::DoUndo(int *lineToShow)
     return true;
 }
 
+void EditorDocument::ChangeLines(int first, const QVector<ScriptLine> &lines)
+{
+    if (lines.isEmpty() || first < 0 || first + lines.size() > m_script.LineCount())
+        return;
+    record(UndoAction::Change, first, int(lines.size()));
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        m_script.editLine(first + int(i)) = lines.at(i);
+    changed(first, first + int(lines.size()) - 1);
+}
+
+bool EditorDocument::DragMoveLine(int source, int target, int *newIndex)
+{
+    if (source < 0 || source >= m_script.LineCount() || source == target || target < 0
+        || target > m_script.LineCount() || !canInsert(1))
+        return false;
+    const ScriptLine copy = m_script.line(source);
+    RemoveLine(source);
+    if (source < target)
+        --target;
+    InsertLine(copy, target, 1, true);
+    m_undo.SetUndo(UndoAction::Insert, target, 1, m_script, true);
+    emit undoChanged();
+    if (newIndex)
+        *newIndex = target;
+    return true;
+}
+
 void EditorDocument::newScript()
 {
     m_script.clear();

@@ -71,6 +71,12 @@ public:
     void RevertCancelledInsert();
     // Undoes the newest step; false when there is none. lineToShow gets the row to show.
     bool DoUndo(int *lineToShow = nullptr);
+    // Puts lines first..first+size-1 in place as one "Änderung" step (search and replace,
+    // translation); marks the script changed.
+    void ChangeLines(int first, const QVector<ScriptLine> &lines);
+    // A line dragged to another row: "Löschen" plus "Einfügen", bound together so the step
+    // limit never drops one half without the other. target is the row it was dropped on.
+    bool DragMoveLine(int source, int target, int *newIndex = nullptr);
     // The "Neues Skript" state: empty script named "NEU", fresh undo, not modified.
     void newScript();
     // Tells views that the whole script was replaced (after LoadScript and the like).

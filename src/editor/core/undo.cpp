@@ -15,11 +15,11 @@ QString UndoActionName(int action)
     }
 }
 
-void UndoStore::SetUndo(int action, int index, int count, const Script &script)
+void UndoStore::SetUndo(int action, int index, int count, const Script &script, bool withPrevious)
 {
     if (count <= 0 || index < 0)
         return;
-    Step step{action, index, count, {}};
+    Step step{action, index, count, {}, withPrevious && !m_steps.empty()};
     if (action == UndoAction::Delete || action == UndoAction::Change) {
         // Only real lines can be deleted or changed; the trailing row has nothing to keep.
         const int last = std::min(index + count, script.LineCount());
@@ -28,8 +28,7 @@ void UndoStore::SetUndo(int action, int index, int count, const Script &script)
         step.count = last - index;
         step.lines = QVector<ScriptLine>(script.lines().begin() + index, script.lines().begin() + last);
     }
-    if (int(m_steps.size()) >= kMaxSteps)
-        m_steps.pop_front();
+    makeRoom();
     m_steps.push_back(std::move(step));
 }
 
@@ -37,9 +36,17 @@ void UndoStore::SetUndoLines(int action, int index, const QVector<ScriptLine> &l
 {
     if (lines.isEmpty() || index < 0)
         return;
-    if (int(m_steps.size()) >= kMaxSteps)
+    makeRoom();
+    m_steps.push_back(Step{action, index, int(lines.size()), lines, false});
+}
+
+void UndoStore::makeRoom()
+{
+    if (int(m_steps.size()) < kMaxSteps)
+        return;
+    m_steps.pop_front();
+    while (!m_steps.empty() && m_steps.front().withPrevious)
         m_steps.pop_front();
-    m_steps.push_back(Step{action, index, int(lines.size()), lines});
 }
 
 int UndoStore::DoUndo(Script &script)

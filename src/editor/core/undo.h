@@ -23,7 +23,9 @@ public:
 
     // Records a step over lines index..index+count-1 of script. Delete and change steps keep
     // copies of those lines (taken now, before the change); insert steps keep none.
-    void SetUndo(int action, int index, int count, const Script &script);
+    // withPrevious binds the step to the one before (a dragged line's delete and insert): when
+    // the step limit drops the older, the newer goes with it, so no half is left to undo alone.
+    void SetUndo(int action, int index, int count, const Script &script, bool withPrevious = false);
     // Records a step with the given line copies (for steps whose lines are no longer in place).
     void SetUndoLines(int action, int index, const QVector<ScriptLine> &lines);
     // Undoes the newest step on script. Returns the index after the last undone line, or -1
@@ -40,10 +42,13 @@ public:
         int index = 0;
         int count = 0;
         QVector<ScriptLine> lines;
+        bool withPrevious = false;
     };
     const std::deque<Step> &steps() const { return m_steps; }
 
 private:
+    void makeRoom();
+
     std::deque<Step> m_steps;
 };
 
