@@ -6,6 +6,7 @@
 #include "editor/ui/edit_but.h"
 #include "editor/ui/edit_label.h"
 #include "editor/ui/main_window.h"
+#include "editor/ui/options_dialog.h"
 #include "interpreter/interpreter.h"
 #include "platform/host.h"
 #include "script/catalogue.h"
@@ -776,6 +777,16 @@ TEST(CommandDialogs, DISABLED_GrabDialogs)
     p.show();
     QApplication::processEvents();
     p.grab().save(dir + QStringLiteral("/F_SelColor.png"));
+    AssociationPaths links;
+    links.registryFile = dir + QStringLiteral("/registry.sqlite");
+    OptionsDialog options(EditorSettings(), host, beeper, links);
+    options.show();
+    QApplication::processEvents();
+    options.grab().save(dir + QStringLiteral("/F_Options.png"));
+    HideCommandsDialog rare(DefaultHideString(), host, beeper, dir + QStringLiteral("/Velmo.INI"));
+    rare.show();
+    QApplication::processEvents();
+    rare.grab().save(dir + QStringLiteral("/F_HideComm.png"));
 }
 
 } // namespace

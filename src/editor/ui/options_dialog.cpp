@@ -177,7 +177,7 @@ OptionsDialog::OptionsDialog(const EditorSettings &settings, Host &host, Beeper 
     grid->addWidget(slowValue, row++, 2);
     for (QCheckBox *c : {m_description, m_autoAdd, m_appendNew, m_insertAfter, m_confirmQuit})
         grid->addWidget(c, row++, 0, 1, 3);
-    auto *rasterLabel = new QLabel(QStringLiteral("&Raster im Dialog-Editor:"), this);
+    auto *rasterLabel = new QLabel(QStringLiteral("Raster im Dialog-Editor:"), this);
     rasterLabel->setBuddy(m_raster);
     auto *rasterRow = new QHBoxLayout;
     rasterRow->addWidget(m_raster);
