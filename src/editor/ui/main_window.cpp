@@ -2,6 +2,7 @@
 #include "main_window.h"
 
 #include "help_window.h"
+#include "editing_commands.h"
 #include "script_model.h"
 #include "editor/core/beeper.h"
 #include "editor/core/collation.h"
@@ -659,6 +660,7 @@ void MainWindow::buildMenus()
 void MainWindow::registerHandlers()
 {
     ActionTable &a = *m_actions;
+    new EditingCommands(*this, m_host, m_beeper, m_paths.programDir);
     a.setHandler(ActionId::NewScript, [this] { NewScript(); });
     a.setHandler(ActionId::Open, [this] { OpenCommand(false); });
     a.setHandler(ActionId::Append, [this] { OpenCommand(true); });
@@ -1067,6 +1069,8 @@ void MainWindow::insertEmptyLine()
 
 void MainWindow::moveLine(int delta)
 {
+    // Also reached from VS_UpDown, which no action guards: a run must not go on over moved lines.
+    stopRun();
     const int index = currentIndex();
     if (index < 0)
         return;
@@ -1231,13 +1235,8 @@ bool MainWindow::dropOnList(const QMimeData *data, int targetRow)
             ShowLineInfo();
             return false;
         }
-        const ScriptLine copy = s.line(source);
-        if (!m_document.canInsert(1))
+        if (!m_document.DragMoveLine(source, target, &target))
             return false;
-        m_document.RemoveLine(source);
-        if (source < target)
-            --target;
-        m_document.InsertLine(copy, target, 1);
         ShowScript(target, true);
     } else {
         const int code = data->data(QLatin1String(kCommandMime)).toInt();
