@@ -352,3 +352,47 @@ TEST_F(BuiltRun, FullAndSmallUnderAnyName)
 }
 
 } // namespace
+
+namespace {
+
+TEST(VelmoBuildTool, CallsAndExitCodes)
+{
+    Sandbox box;
+    const QString scriptFile = box.path("work") + "/demo.vlm";
+    writeFile(scriptFile, scriptText({"6\tx"}, "Werkzeug"));
+    writeFile(box.path("work") + "/fehlt.vlm", "^Fehlt\r\n\xB0" "1.2\r\n6\tx\r\n:nirgends.dat\r\n");
+    writeFile(box.path("work") + "/leer.vlm", scriptText({}));
+    const qint64 stub = QFileInfo(binPath("VelmoStub")).size();
+    const qint64 runtime = QFileInfo(binPath("VelmoRun")).size();
+    const struct {
+        QStringList args;
+        int exitCode;
+        QString built;     // file expected afterwards ("" = none)
+        qint64 base = 0;
+        QString shows = {};
+    } cases[] = {
+        {{}, 2, ""},
+        {{"demo.vlm"}, 2, ""},
+        {{"fehlt-ganz.vlm", "x"}, 2, "", 0, "kann nicht gelesen werden!"},
+        {{"leer.vlm", "x"}, 2, "", 0, "enthält keine Zeilen."},
+        {{"/K", "demo.vlm", box.path("work")}, 0, box.path("work") + "/demo.EXE", stub},
+        {{"demo.vlm", box.path("work") + "/ohne endung"}, 0, box.path("work") + "/ohne endung", runtime},
+        {{"/k", "fehlt.vlm", "klein"}, 3, box.path("work") + "/klein", stub, "Ressourcedatei\nnirgends.dat\nnicht gefunden!"},
+        {{"demo.vlm", binPath("VelmoRun")}, 1, "", 0, "nicht erstellen!"},
+        {{"demo.vlm", box.path("weg") + "/x"}, 1, "", 0, "nicht erstellen!"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.args.join(u' ').toStdString());
+        const ProcessResult r = box.run(binPath("VelmoBuild"), c.args);
+        ASSERT_TRUE(r.finished);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(c.shows)) << r.err.toStdString();
+        if (!c.built.isEmpty()) {
+            EXPECT_TRUE(QFileInfo(c.built).isExecutable());
+            EXPECT_EQ(ReadTrailer(c.built), std::optional<quint32>(quint32(c.base)));
+        }
+    }
+    EXPECT_EQ(QFileInfo(binPath("VelmoRun")).size(), runtime);
+}
+
+} // namespace
