@@ -110,4 +110,30 @@ void BM_ReplaceAllAndRebuild(benchmark::State &st)
 }
 BENCHMARK(BM_ReplaceAllAndRebuild)->Unit(benchmark::kMillisecond);
 
+// A term found nowhere: every line's name and parameters, then every row text, are searched.
+void BM_SearchWithoutHit(benchmark::State &st)
+{
+    Script s = plainScript(32000);
+    EditorDocument doc(s);
+    ScriptModel model(doc);
+    for (auto _ : st)
+        benchmark::DoNotOptimize(FindLine(s, QStringLiteral("gibtsnicht"), 0, [&](int row) { return model.rowText(row); }));
+}
+BENCHMARK(BM_SearchWithoutHit)->Unit(benchmark::kMillisecond);
+
+// 500 pairs over 32000 lines, there and back.
+void BM_Translate500Pairs(benchmark::State &st)
+{
+    Script s = plainScript(32000);
+    EditorDocument doc(s);
+    QVector<TranslationPair> pairs;
+    for (int i = 0; i < 499; ++i)
+        pairs.append({QStringLiteral("Wort%1x").arg(i), QStringLiteral("word%1x").arg(i)});
+    pairs.append({QStringLiteral("Hallo"), QStringLiteral("Hello")});
+    int n = 0;
+    for (auto _ : st)
+        benchmark::DoNotOptimize(TranslateScript(doc, pairs, n++ % 2 == 0));
+}
+BENCHMARK(BM_Translate500Pairs)->Unit(benchmark::kMillisecond);
+
 BENCHMARK_MAIN();
