@@ -17,6 +17,7 @@
 
 #include "editor/ui/command_dialogs.h"
 #include "editor/ui/options_dialog.h"
+#include "editor/ui/script_chooser.h"
 #if __has_include("editor/ui/edit_dialog.h")
 #include "editor/ui/edit_dialog.h"
 #define VELMO_HAS_EDIT_DIALOG 1
@@ -1383,8 +1384,20 @@ void MainWindow::OpenCommand(bool append)
     r.filters = {{kProduct + QStringLiteral("-Skript"), QStringLiteral("*.VLM")}};
     r.mustExist = true;
     QString path;
-    if (m_host.chooseFile(r, path) != FileResult::Chosen || path.isEmpty())
+    if (m_host.hasDisplay()) {
+        // The editor's own chooser; a rename of the open script there moves its name along.
+        QString current = m_document.script().header.FileName;
+        const bool chosen = ChooseScript(this, r.title, current, m_paths.programDir, m_host, m_beeper,
+                                         m_paths.settingsFile, path);
+        if (current != m_document.script().header.FileName) {
+            m_document.script().header.FileName = current;
+            setScriptCaption();
+        }
+        if (!chosen)
+            return;
+    } else if (m_host.chooseFile(r, path) != FileResult::Chosen || path.isEmpty()) {
         return;
+    }
     m_document.clearUndo();
     if (!append) {
         OpenScript(path, 1);
