@@ -273,3 +273,59 @@ TEST_F(ScriptChooserTest, ChooserKeepsItsPlace)
 
 } // namespace
 } // namespace velmo
+
+#include "editor/ui/actions.h"
+#include "editor/ui/main_window.h"
+#include "interpreter/interpreter.h"
+
+#include <QTimer>
+
+namespace velmo {
+namespace {
+
+// A host that says it can show windows, so the editor takes its own chooser.
+class DisplayHost : public ScriptedHost {
+public:
+    bool hasDisplay() const override { return true; }
+};
+
+TEST_F(ScriptChooserTest, OpenInTheEditorGoesThroughTheChooser)
+{
+    put(QStringLiteral("erst.vlm"), "^Erstes\r\n1\tHallo\r\n");
+    const QString second = put(QStringLiteral("zweit.vlm"), "^Zweites\r\n1\tWelt\r\n");
+    EditorPaths paths;
+    paths.settingsFile = dir.filePath(QStringLiteral("Velmo.INI"));
+    paths.registryFile = dir.filePath(QStringLiteral("registry.sqlite"));
+    paths.programDir = dir.filePath(QStringLiteral("prog"));
+    DisplayHost display;
+    Interpreter interpreter(&display);
+    MainWindow window(interpreter, display, beeper, paths);
+    ASSERT_TRUE(window.OpenScript(folder + QStringLiteral("/erst.vlm"), 1));
+
+    QTimer::singleShot(0, [] {
+        auto *c = qobject_cast<ScriptChooser *>(QApplication::activeModalWidget());
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(c->windowTitle(), QStringLiteral("Skript öffnen"));
+        EXPECT_EQ(c->list()->currentItem()->text(0), QStringLiteral("erst.vlm"));
+        // The open script renamed on the way keeps its new name.
+        ASSERT_TRUE(c->renameRow(c->list()->currentItem(), QStringLiteral("eins")));
+        QTest::keyClick(c, Qt::Key_Escape);
+    });
+    window.actions().trigger(ActionId::Open);
+    EXPECT_EQ(QFileInfo(interpreter.script.header.FileName).fileName(), QStringLiteral("eins.vlm"));
+
+    QTimer::singleShot(0, [] {
+        auto *c = qobject_cast<ScriptChooser *>(QApplication::activeModalWidget());
+        ASSERT_NE(c, nullptr);
+        for (int i = 0; i < c->list()->topLevelItemCount(); ++i)
+            if (c->list()->topLevelItem(i)->text(0) == QStringLiteral("zweit.vlm"))
+                c->list()->setCurrentItem(c->list()->topLevelItem(i));
+        QTest::mouseClick(c->findChild<QPushButton *>(QStringLiteral("B_OK")), Qt::LeftButton);
+    });
+    window.actions().trigger(ActionId::Open);
+    EXPECT_EQ(QFileInfo(interpreter.script.header.FileName).absoluteFilePath(), second);
+    EXPECT_EQ(interpreter.script.header.Title, QStringLiteral("Zweites"));
+}
+
+} // namespace
+} // namespace velmo
