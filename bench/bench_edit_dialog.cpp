@@ -4,11 +4,14 @@
 #include "editor/ui/colour_picker.h"
 #include "editor/ui/command_dialogs.h"
 #include "editor/ui/edit_dialog.h"
+#include "editor/ui/script_chooser.h"
 #include "platform/host.h"
 #include "script/catalogue.h"
 #include "script/script.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 using namespace velmo;
@@ -154,6 +157,29 @@ void BM_ShowColourPicker(benchmark::State &state)
     }
 }
 BENCHMARK(BM_ShowColourPicker)->Unit(benchmark::kMillisecond);
+
+// The script chooser on a folder of 2000 scripts of about 2 KB: listing with every title.
+void BM_ChooserLists2000Scripts(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    QByteArray body("^Skript mit einem Titel\r\n");
+    for (int i = 0; i < 60; ++i)
+        body += "@" + QByteArray(30, char('a' + i % 26)) + "\r\n";
+    for (int i = 0; i < 2000; ++i) {
+        QFile f(dir.filePath(QStringLiteral("skript%1.vlm").arg(i, 4, 10, QLatin1Char('0'))));
+        if (f.open(QIODevice::WriteOnly))
+            f.write(body);
+    }
+    ScriptedHost host;
+    CountingBeeper beeper;
+    const QString current = dir.filePath(QStringLiteral("skript1000.vlm"));
+    for (auto _ : state) {
+        ScriptChooser chooser(QStringLiteral("Skript öffnen"), current, dir.path(), host, beeper,
+                              dir.filePath(QStringLiteral("Velmo.INI")));
+        benchmark::DoNotOptimize(chooser.grab().width());
+    }
+}
+BENCHMARK(BM_ChooserLists2000Scripts)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
