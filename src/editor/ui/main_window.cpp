@@ -18,6 +18,7 @@
 #include "editor/ui/command_dialogs.h"
 #include "editor/ui/options_dialog.h"
 #include "editor/ui/script_chooser.h"
+#include "editor/ui/script_settings.h"
 #if __has_include("editor/ui/edit_dialog.h")
 #include "editor/ui/edit_dialog.h"
 #define VELMO_HAS_EDIT_DIALOG 1
@@ -662,6 +663,7 @@ void MainWindow::registerHandlers()
 {
     ActionTable &a = *m_actions;
     new EditingCommands(*this, m_host, m_beeper, m_paths.programDir);
+    new ScriptSettingsCommands(*this, m_host, m_beeper, m_paths.programDir);
     a.setHandler(ActionId::NewScript, [this] { NewScript(); });
     a.setHandler(ActionId::Open, [this] { OpenCommand(false); });
     a.setHandler(ActionId::Append, [this] { OpenCommand(true); });
