@@ -4,6 +4,7 @@
 #include "editor/core/beeper.h"
 #include "editor/ui/actions.h"
 #include "editor/ui/editing_commands.h"
+#include "editor/ui/goto_dialog.h"
 #include "editor/ui/main_window.h"
 #include "editor/ui/script_model.h"
 #include "interpreter/interpreter.h"
@@ -14,6 +15,11 @@
 #include <QDir>
 #include <QRegularExpression>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
 #include <QProcess>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -276,4 +282,67 @@ TEST_F(EditingWindowTest, PasteOfTheStartBufferDoesNothing)
     EXPECT_EQ(linesOf(script()), QStringList({"3:a|I0"}));
     EXPECT_FALSE(window->document().modified());
     EXPECT_TRUE(window->document().undo().isEmpty());
+}
+
+TEST_F(EditingWindowTest, GoToDialogLabelsAndNumberRange)
+{
+    open({"19\tZiel", "3\ta|I0", "19\tanfang", "19\tÄrger", "3\tb|I0"});
+    GoToLineDialog dialog(script(), host, window.get());
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Sprung zu Zeile"));
+    EXPECT_EQ(dialog.number()->text(), QStringLiteral("1"));
+    QStringList shown;
+    for (int i = 0; i < dialog.labels()->count(); ++i)
+        shown << dialog.labels()->item(i)->text();
+    EXPECT_EQ(shown, QStringList({"anfang", "Ärger", "Ziel"})); // case-blind, umlauts with their letter
+    ASSERT_NE(dialog.findChild<QLabel *>(QStringLiteral("L_Marken")), nullptr);
+    EXPECT_EQ(dialog.findChild<QLabel *>(QStringLiteral("L_Marken"))->text(), QStringLiteral("Im Skript enthaltene &Marken:"));
+    EXPECT_EQ(dialog.findChild<QLabel *>(QStringLiteral("L_Zeile"))->text(), QStringLiteral("Gehe zu &Zeile:"));
+    auto *show = dialog.findChild<QPushButton *>(QStringLiteral("B_OK"));
+    ASSERT_NE(show, nullptr);
+    EXPECT_EQ(show->text(), QStringLiteral("&Anzeigen"));
+    EXPECT_TRUE(show->isDefault());
+    EXPECT_EQ(dialog.findChild<QPushButton *>(QStringLiteral("B_Abbruch"))->text(), QStringLiteral("&Abbrechen"));
+
+    // A click on a label puts its line number into the box.
+    const QRect second = dialog.labels()->visualItemRect(dialog.labels()->item(1));
+    QTest::mouseClick(dialog.labels()->viewport(), Qt::LeftButton, {}, second.center());
+    EXPECT_EQ(dialog.number()->text(), QStringLiteral("4"));
+
+    // 0 and numbers beyond the trailing row are refused with the warning.
+    for (const char *bad : {"0", "7", "x", "-1"}) {
+        SCOPED_TRACE(bad);
+        host.shown.clear();
+        dialog.number()->setText(QString::fromLatin1(bad));
+        show->click();
+        ASSERT_EQ(host.shown.size(), 1);
+        EXPECT_EQ(lastShown().text, QStringLiteral("Die angegebene Zeilennummer liegt außerhalb des Skripts!"));
+        EXPECT_EQ(lastShown().title, QStringLiteral("Ungültige Eingabe"));
+        EXPECT_EQ(dialog.result(), int(QDialog::Rejected));
+        EXPECT_EQ(dialog.line(), -1);
+    }
+    // The trailing row (LineCount + 1) is accepted.
+    host.shown.clear();
+    dialog.number()->setText(QStringLiteral("6"));
+    show->click();
+    EXPECT_TRUE(host.shown.isEmpty());
+    EXPECT_EQ(dialog.result(), int(QDialog::Accepted));
+    EXPECT_EQ(dialog.line(), 5);
+    EXPECT_TRUE(window->actions().action(ActionId::GoToLine)->isEnabled());
+}
+
+TEST_F(EditingWindowTest, ToggleCommentMarksChangedAndBeepsOnTheTrailingRow)
+{
+    open({"3\ta|I0", "3\tb|I0"});
+    window->DoSelectBlock(2, 3); // the last line and the trailing row
+    trigger(ActionId::ToggleComment);
+    EXPECT_EQ(script().line(0).Flags, 0);
+    EXPECT_EQ(script().line(1).Flags, LineFlag::CommentedOut);
+    EXPECT_EQ(beeper.count, 1);
+    EXPECT_TRUE(window->document().modified());
+    window->DoSelectBlock(1, 2);
+    trigger(ActionId::ToggleComment);
+    EXPECT_EQ(script().line(0).Flags, LineFlag::CommentedOut);
+    EXPECT_EQ(script().line(1).Flags, 0);
+    EXPECT_EQ(beeper.count, 1);
+    EXPECT_EQ(window->model()->rowText(0).isEmpty(), false);
 }

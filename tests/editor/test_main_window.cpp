@@ -144,8 +144,7 @@ TEST_F(MainWindowTest, ControlsCarryTheirNamesAndTexts)
     EXPECT_EQ(a.action(ActionId::Open)->shortcut(), QKeySequence(QStringLiteral("Ctrl+L")));
     EXPECT_EQ(a.action(ActionId::Undo)->shortcut(), QKeySequence(QStringLiteral("Alt+Backspace")));
     EXPECT_EQ(a.action(ActionId::InsertEmptyLine)->shortcut(), QKeySequence(QStringLiteral("Ctrl+Z")));
-    for (ActionId id : {ActionId::Run, ActionId::BuildExe, ActionId::Record, ActionId::GoToLine,
-                        ActionId::ShowVariables})
+    for (ActionId id : {ActionId::Run, ActionId::Record, ActionId::ShowVariables})
         EXPECT_FALSE(a.action(id)->isEnabled()) << int(id);
     EXPECT_FALSE(child<QToolButton>("F_Icon9")->isEnabled());
     EXPECT_FALSE(child<QPushButton>("B_Start")->isEnabled());

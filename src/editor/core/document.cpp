@@ -222,6 +222,20 @@ bool EditorDocument::DragMoveLine(int source, int target, int *newIndex)
     return true;
 }
 
+int EditorDocument::ToggleFlag(int first, int last, quint16 flag)
+{
+    first = std::max(first, 0);
+    last = std::min(last, m_script.LineCount() - 1);
+    if (last < first)
+        return 0;
+    for (int i = first; i <= last; ++i)
+        m_script.editLine(i).Flags ^= flag;
+    if (flag & LineFlag::CommentedOut)
+        setModified(true);
+    emit linesChanged(first, last);
+    return last - first + 1;
+}
+
 void EditorDocument::newScript()
 {
     m_script.clear();

@@ -77,6 +77,10 @@ public:
     // A line dragged to another row: "Löschen" plus "Einfügen", bound together so the step
     // limit never drops one half without the other. target is the row it was dropped on.
     bool DragMoveLine(int source, int target, int *newIndex = nullptr);
+    // Flips a flag bit (LineFlag) of the real lines first..last; no undo step. A comment flag
+    // marks the script changed, a breakpoint does not (it is never saved). Returns how many
+    // lines were toggled.
+    int ToggleFlag(int first, int last, quint16 flag);
     // The "Neues Skript" state: empty script named "NEU", fresh undo, not modified.
     void newScript();
     // Tells views that the whole script was replaced (after LoadScript and the like).

@@ -2,6 +2,7 @@
 // editor/core/editing, this file asks the user and shows the result.
 #include "editing_commands.h"
 
+#include "goto_dialog.h"
 #include "main_window.h"
 #include "script_model.h"
 #include "editor/core/beeper.h"
@@ -103,6 +104,8 @@ EditingCommands::EditingCommands(MainWindow &window, Host &host, Beeper &beeper,
     a.setHandler(ActionId::Replace, [this] { replace(); });
     a.setHandler(ActionId::Translate, [this] { translate(); });
     a.setHandler(ActionId::Print, [this] { print(); });
+    a.setHandler(ActionId::GoToLine, [this] { goToLine(); });
+    a.setHandler(ActionId::ToggleComment, [this] { toggleComment(); });
 }
 
 QString EditingCommands::rowText(int row) const { return m_window.model()->rowText(row); }
@@ -237,6 +240,32 @@ void EditingCommands::print()
                                          "gespeichert:\n")
                               + QDir::toNativeSeparators(m_lastPdf),
                           QStringLiteral("Skript drucken"), Buttons::Ok, Icon::Information);
+}
+
+void EditingCommands::goToLine()
+{
+    GoToLineDialog dialog(m_window.document().script(), m_host, &m_window);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    m_window.SelectLine(dialog.line());
+    m_window.ShowLineInfo();
+    m_window.list()->setFocus();
+}
+
+void EditingCommands::toggleComment()
+{
+    if (m_window.currentIndex() < 0)
+        return;
+    m_window.UpdateSelection();
+    EditorDocument &doc = m_window.document();
+    const int first = std::min(doc.SelFirst, doc.SelLast);
+    const int last = std::max(doc.SelFirst, doc.SelLast);
+    doc.ToggleFlag(first, last, LineFlag::CommentedOut);
+    // The trailing row has no line to comment out.
+    if (last >= doc.script().LineCount())
+        m_beeper.beep();
+    if (first < doc.script().LineCount())
+        m_window.DoSelectBlock(first + 1, std::min(last, doc.script().LineCount() - 1) + 1);
 }
 
 } // namespace velmo

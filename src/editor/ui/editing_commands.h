@@ -1,5 +1,6 @@
 // The editor's commands over the whole script: search, search next, search and replace, the
-// German-English translation and the printout (a printer through the print dialog, else a PDF).
+// German-English translation, the printout (a printer through the print dialog, else a PDF),
+// the go-to dialog and commenting lines out.
 #pragma once
 
 #include <QObject>
@@ -22,6 +23,10 @@ public:
     void replace();
     void translate();
     void print();
+    // "&Gehe zu Zeile...": the dialog "Sprung zu Zeile".
+    void goToLine();
+    // "&Kommentierung ein/aus" over the selected lines.
+    void toggleComment();
 
     // The search memory, kept for the life of the window.
     QString searchTerm() const { return m_term; }
