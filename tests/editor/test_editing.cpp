@@ -334,3 +334,37 @@ TEST(EditingPrint, PagesOfSixtyWithoutAnEmptyLastPage)
     h.FileName = QStringLiteral("/a/b.VLM");
     EXPECT_EQ(PrintHeading(h), QStringLiteral("Titel   (/a/b.VLM)"));
 }
+
+TEST(EditingJump, ContextMenuItemFindsTheLabel)
+{
+    const Script s = makeScript({
+        "6\tziel|[a]|=|1",                // 0: jump, case-blind
+        "44\tfehlt|",                     // 1: call to a missing label
+        "38\tText|I'OK'",                 // 2: display element with ID OK
+        "38\tText|X'5'",                  // 3: element without ID
+        "50\tDatei|Öffnen|M1|",           // 4: menu entry with ID M1
+        "52\tEintrag|I'L1'",              // 5: list L1
+        "3\tx|I0",                        // 6: any other line
+        "-- 19\tZiel",                    // 7: commented out: not a target
+        "19\tZiel",                       // 8
+        "19\tAnzeige_Element_ok",         // 9
+        "19\tAnzeige_Menü_M1",            // 10
+        "19\tAnzeige_Liste_L1",           // 11
+    });
+    struct Case {
+        int row;
+        int target;
+        const char *caption;
+    };
+    const Case cases[] = {
+        {0, 8, "=> &zur Marke"},          {1, -1, "&Gehe zu Zeile..."}, {2, 9, "=> &zum Ereignis"},
+        {3, -1, "&Gehe zu Zeile..."},     {4, 10, "=> &zum Ereignis"},  {5, 11, "=> &zum Ereignis"},
+        {6, -1, "&Gehe zu Zeile..."},     {12, -1, "&Gehe zu Zeile..."}, {-1, -1, "&Gehe zu Zeile..."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.row);
+        const JumpItem item = PrepareJumpItem(s, c.row);
+        EXPECT_EQ(item.target, c.target);
+        EXPECT_EQ(item.caption, QString::fromUtf8(c.caption));
+    }
+}

@@ -16,6 +16,7 @@
 #include <QRegularExpression>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -345,4 +346,18 @@ TEST_F(EditingWindowTest, ToggleCommentMarksChangedAndBeepsOnTheTrailingRow)
     EXPECT_EQ(script().line(1).Flags, 0);
     EXPECT_EQ(beeper.count, 1);
     EXPECT_EQ(window->model()->rowText(0).isEmpty(), false);
+}
+
+TEST_F(EditingWindowTest, JumpItemSelectsTheLabel)
+{
+    open({"6\tEnde||", "3\tx|I0", "19\tende"});
+    window->SelectLine(0);
+    auto *popup = window->findChild<QMenu *>(QStringLiteral("MT_Popup"));
+    ASSERT_NE(popup, nullptr);
+    emit popup->aboutToShow();
+    QAction *item = window->actions().contextAction("Mp_Ereignis");
+    EXPECT_EQ(item->text(), QStringLiteral("=> &zur Marke"));
+    EXPECT_TRUE(item->isEnabled());
+    item->trigger();
+    EXPECT_EQ(window->currentIndex(), 2);
 }

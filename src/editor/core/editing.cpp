@@ -1,9 +1,11 @@
 // Search, replace, translation and the printout layout over the whole script.
 #include "editing.h"
 
+#include "option_template.h"
 #include "render.h"
 #include "script/catalogue.h"
 #include "script/encoding.h"
+#include "script/params.h"
 
 #include <QDir>
 #include <QFile>
@@ -161,6 +163,60 @@ int TranslateScript(EditorDocument &document, const QVector<TranslationPair> &pa
             }
             return out;
         });
+}
+
+int FindLabelLine(const Script &script, const QString &name)
+{
+    const QString wanted = UpperText(name);
+    for (int i = 0; i < script.LineCount(); ++i) {
+        const ScriptLine &l = script.line(i);
+        if (l.Code == Cmd::Marke && !(l.Flags & LineFlag::CommentedOut) && l.Params.size() == wanted.size()
+            && UpperText(l.Params) == wanted)
+            return i;
+    }
+    return -1;
+}
+
+JumpItem PrepareJumpItem(const Script &script, int row)
+{
+    JumpItem item;
+    item.caption = QStringLiteral("=> &zum Ereignis");
+    QString label;
+    if (row >= 0 && row < script.LineCount()) {
+        const ScriptLine &l = script.line(row);
+        const QString format = GetCommandInfo(l.Code).ParamFormat;
+        const auto optionI = [&] {
+            const QStringList fields = SplitFields(format, l.Params);
+            return fields.isEmpty() ? QString() : GetOptionValue(fields.last(), u'I');
+        };
+        switch (l.Code) {
+        case Cmd::GeheZu:
+        case Cmd::Aufruf: {
+            const qsizetype bar = l.Params.indexOf(u'|');
+            label = bar < 0 ? l.Params : l.Params.left(bar);
+            item.caption = QStringLiteral("=> &zur Marke");
+            break;
+        }
+        case Cmd::AnzeigeElement:
+            if (const QString id = optionI(); !id.isEmpty())
+                label = QStringLiteral("Anzeige_Element_") + id;
+            break;
+        case Cmd::AnzeigeMenue:
+            if (const QString id = SplitFields(format, l.Params).value(2); !id.isEmpty())
+                label = QStringLiteral("Anzeige_Menü_") + id;
+            break;
+        case Cmd::AnzeigeListe:
+            if (const QString id = optionI(); !id.isEmpty())
+                label = QStringLiteral("Anzeige_Liste_") + id;
+            break;
+        default:
+            break;
+        }
+    }
+    item.target = label.isEmpty() ? -1 : FindLabelLine(script, label);
+    if (item.target < 0)
+        item.caption = QStringLiteral("&Gehe zu Zeile...");
+    return item;
 }
 
 int PrintPageCount(int lineCount) { return int(double(lineCount) / kPrintLinesPerPage + 0.99); }

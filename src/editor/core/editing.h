@@ -46,6 +46,18 @@ QStringList TranslationListFolders(const QString &programDir);
 // anything changed. Returns the number of changed lines.
 int TranslateScript(EditorDocument &document, const QVector<TranslationPair> &pairs, bool toEnglish);
 
+// The first not commented-out label line of that name (case-blind), as a run finds it; -1.
+int FindLabelLine(const Script &script, const QString &name);
+
+// The list's context-menu jump item for a row: a jump or call leads to its label ("=> &zur
+// Marke"), a display element, menu entry or list to its event label ("=> &zum Ereignis"). With
+// no such label the target is -1 and the item reads "&Gehe zu Zeile..." (the go-to dialog).
+struct JumpItem {
+    int target = -1;
+    QString caption;
+};
+JumpItem PrepareJumpItem(const Script &script, int row);
+
 // ---- printout ----
 
 inline constexpr int kPrintLinesPerPage = 60;

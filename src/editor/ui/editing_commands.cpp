@@ -10,11 +10,13 @@
 #include "platform/host.h"
 
 #include <QAbstractPrintDialog>
+#include <QAction>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -106,6 +108,9 @@ EditingCommands::EditingCommands(MainWindow &window, Host &host, Beeper &beeper,
     a.setHandler(ActionId::Print, [this] { print(); });
     a.setHandler(ActionId::GoToLine, [this] { goToLine(); });
     a.setHandler(ActionId::ToggleComment, [this] { toggleComment(); });
+    a.setHandler(ActionId::JumpToEvent, [this] { jump(); });
+    if (auto *popup = window.findChild<QMenu *>(QStringLiteral("MT_Popup")))
+        connect(popup, &QMenu::aboutToShow, this, &EditingCommands::prepareJumpItem);
 }
 
 QString EditingCommands::rowText(int row) const { return m_window.model()->rowText(row); }
@@ -266,6 +271,24 @@ void EditingCommands::toggleComment()
         m_beeper.beep();
     if (first < doc.script().LineCount())
         m_window.DoSelectBlock(first + 1, std::min(last, doc.script().LineCount() - 1) + 1);
+}
+
+void EditingCommands::prepareJumpItem()
+{
+    const JumpItem item = PrepareJumpItem(m_window.document().script(), m_window.currentIndex());
+    m_jumpTarget = item.target;
+    m_window.actions().action(ActionId::JumpToEvent)->setText(item.caption);
+}
+
+void EditingCommands::jump()
+{
+    if (m_jumpTarget < 0) {
+        goToLine();
+        return;
+    }
+    m_window.SelectLine(m_jumpTarget);
+    m_window.list()->setFocus();
+    m_window.ShowLineInfo();
 }
 
 } // namespace velmo

@@ -25,6 +25,10 @@ public:
     void print();
     // "&Gehe zu Zeile...": the dialog "Sprung zu Zeile".
     void goToLine();
+    // The context menu's jump item: prepared for the current row when the menu opens.
+    void prepareJumpItem();
+    void jump();
+    int jumpTarget() const { return m_jumpTarget; }
     // "&Kommentierung ein/aus" over the selected lines.
     void toggleComment();
 
@@ -48,6 +52,7 @@ private:
     QString m_term;
     QString m_replacement;
     QString m_lastPdf;
+    int m_jumpTarget = -1;
 };
 
 } // namespace velmo
