@@ -2,6 +2,7 @@
 // with line 0 selected, and the list after a one-line edit.
 #include "editor/core/beeper.h"
 #include "editor/core/document.h"
+#include "editor/ui/actions.h"
 #include "editor/ui/main_window.h"
 #include "interpreter/interpreter.h"
 #include "platform/host.h"
@@ -157,6 +158,70 @@ void BM_ListAfterEditOpeningABlock(benchmark::State &state)
     }
 }
 BENCHMARK(BM_ListAfterEditOpeningABlock)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+// Every line selected and deleted with "Zeile entfernen", the list drawn; then "Rückgängig".
+void BM_WindowDeleteAllLines(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    f.window->OpenScript(f.file, 1);
+    f.paint();
+    for (auto _ : state) {
+        f.window->DoSelectBlock(1, 32000);
+        f.window->actions().trigger(ActionId::DeleteLines);
+        f.paint();
+        state.PauseTiming();
+        if (f.interpreter->script.LineCount() != 0)
+            state.SkipWithError("lines left");
+        f.window->actions().trigger(ActionId::Undo);
+        f.paint();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_WindowDeleteAllLines)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_WindowUndoDeleteAllLines(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    f.window->OpenScript(f.file, 1);
+    f.paint();
+    for (auto _ : state) {
+        state.PauseTiming();
+        f.window->DoSelectBlock(1, 32000);
+        f.window->actions().trigger(ActionId::DeleteLines);
+        f.paint();
+        state.ResumeTiming();
+        f.window->actions().trigger(ActionId::Undo);
+        f.paint();
+        if (f.interpreter->script.LineCount() != 32000)
+            state.SkipWithError("undo did not bring the lines back");
+    }
+}
+BENCHMARK(BM_WindowUndoDeleteAllLines)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// "Suchen und Ersetzen" touching every line, the list rebuilt and drawn (the result box is the
+// scripted host's).
+void BM_WindowReplaceEveryLine(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    Script &s = f.interpreter->script;
+    f.window->OpenScript(f.file, 1);
+    for (int i = 0; i < s.LineCount(); ++i)
+        s.editLine(i).Params += QStringLiteral(" Welt");
+    f.window->ShowScript(0);
+    f.paint();
+    int n = 0;
+    for (auto _ : state) {
+        const bool forth = n++ % 2 == 0;
+        f.host.queueText(forth ? QStringLiteral("Welt") : QStringLiteral("Erde"));
+        f.host.queueText(forth ? QStringLiteral("Erde") : QStringLiteral("Welt"));
+        f.window->actions().trigger(ActionId::Replace);
+        f.paint();
+        if (f.host.shown.isEmpty() || f.host.shown.last().text != QStringLiteral("32000 Begriffe ersetzt"))
+            state.SkipWithError("not every line replaced");
+        f.host.shown.clear();
+    }
+}
+BENCHMARK(BM_WindowReplaceEveryLine)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
 
