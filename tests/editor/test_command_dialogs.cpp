@@ -516,6 +516,38 @@ TEST(CommandDialogs, F8PutsBracketsAroundTheCursorF6ChoosesAPlaceholder)
     EXPECT_EQ(text->text(), QStringLiteral("a[[zahl]]b"));
 }
 
+// Tab walks the controls as they are read: frames together, rows from the left, OK and Cancel
+// at the end.
+TEST(CommandDialogs, TabOrderFollowsTheLayout)
+{
+    auto chain = [](int code, const QString &params) {
+        ScriptedHost host;
+        CountingBeeper beeper;
+        EditBuffers b = SplitForCommandDialog(code, params);
+        auto d = CreateCommandDialog(code, b, Script(), host, beeper);
+        d->show();
+        QStringList order;
+        QWidget *w = d->findChild<QWidget *>(QStringLiteral("B_Abbruch"))->nextInFocusChain();
+        for (int i = 0; i < 500 && w; ++i) {
+            if ((w->focusPolicy() & Qt::TabFocus) && !w->objectName().isEmpty() && w->isVisible())
+                order << w->objectName();
+            if (w->objectName() == QStringLiteral("B_Abbruch"))
+                break;
+            w = w->nextInFocusChain();
+        }
+        return order;
+    };
+    EXPECT_EQ(chain(Cmd::GeheZu, QStringLiteral("Start|x|")),
+              QStringList({"O_Ausdruck", "O_Ja", "O_Nein", "O_Datei", "O_Leer", "O_Wahr", "O_Unwahr", "C_Hintergrund",
+                           "Text1", "B_Variable", "C_Textvergleich", "Co_Label", "B_OK", "B_Abbruch"}));
+    EXPECT_EQ(chain(Cmd::DateiKopieren, QStringLiteral("a|b|")),
+              QStringList({"T_Quelle", "B_Variable", "T_Ziel", "C_Veraendert", "C_NichtUeberschreiben",
+                           "C_Verschieben", "C_Unterverzeichnisse", "C_Status", "C_Versteckt", "C_Datum", "T_Datum",
+                           "C_Statustext", "T_Statustext", "C_Prozent", "T_Prozent", "B_OK", "B_Abbruch"}));
+    const QStringList sound = chain(Cmd::Soundeffekt, QStringLiteral("|B"));
+    EXPECT_EQ(sound.mid(sound.size() - 3), QStringList({"B_Test", "B_OK", "B_Abbruch"}));
+}
+
 TEST(EditSleep, KeyBoxTakesTheKeyAndItsModifiers)
 {
     struct Case {

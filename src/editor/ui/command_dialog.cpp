@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <algorithm>
 
 namespace velmo {
 
@@ -230,10 +231,55 @@ void CommandDialog::keyPressEvent(QKeyEvent *event)
     QDialog::keyPressEvent(event);
 }
 
+namespace {
+
+// The focusable widgets of a container in reading order: rows from the top, each row from the
+// left; a frame's own controls stay together.
+void CollectTabOrder(QWidget *container, QWidget *root, QVector<QWidget *> &out)
+{
+    struct Entry {
+        QWidget *w;
+        QRect r;
+    };
+    QVector<Entry> entries;
+    for (QObject *o : container->children()) {
+        auto *w = qobject_cast<QWidget *>(o);
+        if (!w || w->isWindow())
+            continue;
+        entries.append({w, QRect(w->mapTo(root, QPoint(0, 0)), w->size())});
+    }
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const Entry &a, const Entry &b) { return a.r.center().y() < b.r.center().y(); });
+    // Controls whose middles lie close together share a row.
+    for (qsizetype start = 0; start < entries.size();) {
+        qsizetype end = start + 1;
+        while (end < entries.size() && entries[end].r.center().y() - entries[start].r.center().y() <= 8)
+            ++end;
+        std::stable_sort(entries.begin() + start, entries.begin() + end,
+                         [](const Entry &a, const Entry &b) { return a.r.x() < b.r.x(); });
+        start = end;
+    }
+    for (const Entry &e : entries) {
+        if (e.w->focusPolicy() & Qt::TabFocus)
+            out.append(e.w);
+        else
+            CollectTabOrder(e.w, root, out);
+    }
+}
+
+} // namespace
+
 void CommandDialog::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     CenterForm(this);
+    if (!m_tabOrdered) {
+        m_tabOrdered = true;
+        QVector<QWidget *> order;
+        CollectTabOrder(this, this, order);
+        for (qsizetype i = 1; i < order.size(); ++i)
+            QWidget::setTabOrder(order.at(i - 1), order.at(i));
+    }
     if (QWidget *first = mainBox()) {
         first->setFocus(Qt::OtherFocusReason);
         if (auto *line = qobject_cast<QLineEdit *>(first))

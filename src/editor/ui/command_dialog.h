@@ -85,6 +85,7 @@ private:
     QVector<QWidget *> m_boxes;
     QPointer<QWidget> m_lastBox;
     QPointer<HelpWindow> m_help;
+    bool m_tabOrdered = false;
 };
 
 // Puts text at the cursor of a line or text box, filtered like typing.
