@@ -7,6 +7,7 @@
 #include "editor/ui/edit_label.h"
 #include "editor/ui/main_window.h"
 #include "editor/ui/options_dialog.h"
+#include "editor/ui/script_chooser.h"
 #include "interpreter/interpreter.h"
 #include "platform/host.h"
 #include "script/catalogue.h"
@@ -17,6 +18,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -819,6 +821,13 @@ TEST(CommandDialogs, DISABLED_GrabDialogs)
     rare.show();
     QApplication::processEvents();
     rare.grab().save(dir + QStringLiteral("/F_HideComm.png"));
+    for (int i = 0; i < 12; ++i)
+        QFile(dir + QStringLiteral("/s%1.vlm").arg(i)).open(QIODevice::WriteOnly);
+    ScriptChooser chooser(QStringLiteral("Skript öffnen"), dir + QStringLiteral("/s3.vlm"), dir, host, beeper,
+                          dir + QStringLiteral("/Velmo.INI"));
+    chooser.show();
+    QApplication::processEvents();
+    chooser.grab().save(dir + QStringLiteral("/F_SelScript.png"));
 }
 
 } // namespace

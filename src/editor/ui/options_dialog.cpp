@@ -193,6 +193,19 @@ OptionsDialog::OptionsDialog(const EditorSettings &settings, Host &host, Beeper 
     buttons->addWidget(cancel);
     grid->addLayout(buttons, row++, 0, 1, 4);
     grid->setSizeConstraint(QLayout::SetFixedSize);
+
+    // Tab: the left column down to the grid, then the colours, then the association.
+    QWidget::setTabOrder(m_confirmQuit, m_raster);
+    QWidget *previous = m_raster;
+    for (int i = 0; i < 5; ++i) {
+        QWidget *choose = colours->findChild<QWidget *>(QStringLiteral("B_Farbe%1").arg(i));
+        QWidget::setTabOrder(previous, choose);
+        previous = choose;
+    }
+    QWidget::setTabOrder(previous, m_run);
+    QWidget::setTabOrder(m_run, m_edit);
+    QWidget::setTabOrder(m_edit, ok);
+    QWidget::setTabOrder(ok, cancel);
 }
 
 void OptionsDialog::showColour(int slot)

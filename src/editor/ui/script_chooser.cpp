@@ -153,10 +153,13 @@ ScriptChooser::ScriptChooser(const QString &caption, const QString &fileName, co
     m_dirs = new QListWidget(this);
     m_dirs->setObjectName(QStringLiteral("Dir1"));
     m_dirs->setMinimumWidth(180);
+    m_dirs->setMaximumWidth(260);
+    m_drives->setMaximumWidth(170);
     m_folderLabel = new QLabel(this);
     m_folderLabel->setObjectName(QStringLiteral("L_Ordner"));
     m_folderLabel->setTextFormat(Qt::PlainText);
     m_folderLabel->setWordWrap(true);
+    m_folderLabel->setMaximumWidth(260);
     m_info = new QLabel(this);
     m_info->setObjectName(QStringLiteral("L_Info"));
     m_info->setTextFormat(Qt::PlainText);
