@@ -56,6 +56,31 @@ QStringList protectedFiles(const Script &script, const SearchContext &search)
     return files;
 }
 
+// The script's version texts in the copy's slots; nothing when the base program has none.
+QList<BytePatch> versionPatches(const Script &script, const QString &base)
+{
+    auto section = ReadVersionSection(base);
+    if (!section)
+        return {};
+    const ScriptHeader &h = script.header;
+    auto letter = [&h](char l) { return h.VersionInfo.value(QChar(l)); };
+    auto set = [&section](const char *key, const QString &text) { SetVersionText(*section, QLatin1String(key), text); };
+    set("LegalCopyright", letter('C').isEmpty() ? QStringLiteral("Alle Rechte beim Autor des Skripts") : letter('C'));
+    set("CompanyName", letter('F'));
+    if (!letter('N').isEmpty())
+        set("ProductName", letter('N'));
+    // The script's K text stays in the script: the comment names what built the program.
+    set("Comments", QStringLiteral("Erstellt mit Velmo 2.0"));
+    set("FileDescription", letter('D').isEmpty() ? h.Title : letter('D'));
+    if (!letter('T').isEmpty())
+        set("LegalTrademarks", letter('T'));
+    if (!letter('V').isEmpty())
+        set("FileVersion", letter('V'));
+    if (!letter('P').isEmpty())
+        set("ProductVersion", letter('P'));
+    return {BytePatch{section->offset, section->bytes}};
+}
+
 void reportCannotCreate(Host &host, const QString &target, const QString &reason = QString())
 {
     host.messageBox(QStringLiteral("Kann Datei ") + target + QStringLiteral(" nicht erstellen!")
@@ -82,7 +107,8 @@ BuildOutcome writeExecutable(Script &script, Host &host, const SearchContext &se
         // The copy is written beside the target and renamed over it when complete: the target
         // is always the old file or the whole new one, also while the old one runs.
         ok = AppendScriptToCopy(base, native, script, search, nullptr,
-                                [&missing](const QString &name) { missing << name; });
+                                [&missing](const QString &name) { missing << name; },
+                                versionPatches(script, base));
     }
     if (!ok) {
         reportCannotCreate(host, target);

@@ -10,11 +10,23 @@
 #include <QtEndian>
 #include <cerrno>
 
+// The slots the builder fills in copies of the programs that hold this file.
+[[gnu::used, gnu::section(".velmo_version")]] const char16_t kVelmoVersionTexts[] =
+    u"Comments\0" u"Velmo 2.0                          \0"
+    u"CompanyName\0" u"                                   \0"
+    u"FileDescription\0" u"Velmo 2.0                          \0"
+    u"LegalCopyright\0" u"                                   \0"
+    u"LegalTrademarks\0" u"                                   \0"
+    u"ProductName\0" u"Velmo 2.0                          \0"
+    u"FileVersion\0" u"2.0      \0"
+    u"ProductVersion\0" u"2.0      \0";
+
 namespace velmo {
 
 namespace {
 
 constexpr qint64 kCopyBlock = 60000;
+constexpr qint64 kVersionSearch = 1500;
 
 QByteArray lineBytes(const QString &text)
 {
@@ -81,7 +93,8 @@ bool WriteAppendedPart(QIODevice &out, const Script &script, quint32 baseLength,
 }
 
 bool AppendScriptToCopy(const QString &baseProgram, const QString &target, const Script &script,
-                        const SearchContext &search, QString *errorText, const MissingFileHandler &missing)
+                        const SearchContext &search, QString *errorText, const MissingFileHandler &missing,
+                        const QList<BytePatch> &patches)
 {
     auto fail = [errorText](int err) {
         if (errorText)
@@ -97,7 +110,14 @@ bool AppendScriptToCopy(const QString &baseProgram, const QString &target, const
     QSaveFile out(target);
     if (!out.open(QIODevice::WriteOnly))
         return fail(errno);
-    if (!copyInto(out, base) || !WriteAppendedPart(out, script, quint32(base.size()), search, missing))
+    if (!copyInto(out, base))
+        return fail(errno);
+    for (const BytePatch &p : patches) {
+        if (p.offset < 0 || p.offset + p.bytes.size() > base.size() || !out.seek(p.offset)
+            || out.write(p.bytes) != p.bytes.size())
+            return fail(errno);
+    }
+    if (!out.seek(base.size()) || !WriteAppendedPart(out, script, quint32(base.size()), search, missing))
         return fail(errno);
     out.setPermissions(base.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther
                        | QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -129,6 +149,125 @@ std::optional<quint32> ReadTrailer(const QString &path, bool *marked)
     if (!f.seek(offset) || f.read(1) != "^")
         return std::nullopt;
     return offset;
+}
+
+namespace {
+
+// Position of the key as UTF-16 followed by a zero character, in characters; -1 when missing.
+qsizetype findKey(const VersionSection &section, const QString &key)
+{
+    QByteArray pattern;
+    for (QChar c : key + QChar(0)) {
+        pattern += char(c.unicode() & 0xFF);
+        pattern += char(c.unicode() >> 8);
+    }
+    // Only whole characters count: a match at an odd byte would straddle two of them.
+    for (qsizetype at = section.bytes.indexOf(pattern); at >= 0; at = section.bytes.indexOf(pattern, at + 1))
+        if (at % 2 == 0)
+            return at / 2;
+    return -1;
+}
+
+char16_t charAt(const QByteArray &bytes, qsizetype index)
+{
+    return char16_t(quint8(bytes[2 * index]) | (quint8(bytes[2 * index + 1]) << 8));
+}
+
+// The value's slot: first character and length, both in characters.
+std::optional<std::pair<qsizetype, qsizetype>> slotOf(const VersionSection &section, const QString &key)
+{
+    const qsizetype at = findKey(section, key);
+    if (at < 0)
+        return std::nullopt;
+    const qsizetype count = section.bytes.size() / 2;
+    qsizetype start = at + key.size() + 1;
+    if (start < count && charAt(section.bytes, start) == 0)
+        ++start;  // an alignment filler
+    qsizetype end = start;
+    while (end < count && charAt(section.bytes, end) != 0)
+        ++end;
+    if (end >= count)
+        return std::nullopt;  // a value running past what was read is no slot
+    return std::make_pair(start, end - start);
+}
+
+template <typename T> std::optional<T> readAt(const QByteArray &b, qint64 offset)
+{
+    if (offset < 0 || offset + qint64(sizeof(T)) > b.size())
+        return std::nullopt;
+    return qFromLittleEndian<T>(b.constData() + offset);
+}
+
+} // namespace
+
+std::optional<VersionSection> ReadVersionSection(const QString &program)
+{
+    QFile f(program);
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray head = f.read(64);
+    // 64-bit little-endian ELF only: the programs this system builds.
+    if (head.size() < 64 || !head.startsWith("\x7f" "ELF") || head[4] != 2 || head[5] != 1)
+        return std::nullopt;
+    const auto shoff = readAt<quint64>(head, 0x28);
+    const auto shentsize = readAt<quint16>(head, 0x3A);
+    const auto shnum = readAt<quint16>(head, 0x3C);
+    const auto shstrndx = readAt<quint16>(head, 0x3E);
+    if (!shoff || !shentsize || !shnum || !shstrndx || *shentsize < 64 || *shstrndx >= *shnum
+        || *shoff > quint64(f.size()) || !f.seek(qint64(*shoff)))
+        return std::nullopt;
+    const QByteArray table = f.read(qint64(*shentsize) * *shnum);
+    if (table.size() != qint64(*shentsize) * *shnum)
+        return std::nullopt;
+    auto field = [&](int index, int at) { return readAt<quint64>(table, qint64(index) * *shentsize + at); };
+    const auto namesOffset = field(*shstrndx, 24);
+    const auto namesSize = field(*shstrndx, 32);
+    if (!namesOffset || !namesSize || *namesSize > (1u << 24) || !f.seek(qint64(*namesOffset)))
+        return std::nullopt;
+    const QByteArray names = f.read(qint64(*namesSize));
+    for (int i = 0; i < *shnum; ++i) {
+        const auto name = readAt<quint32>(table, qint64(i) * *shentsize);
+        if (!name || *name >= quint64(names.size()))
+            continue;
+        if (qstrcmp(names.constData() + *name, ".velmo_version") != 0)
+            continue;
+        const auto offset = field(i, 24);
+        const auto size = field(i, 32);
+        if (!offset || !size || *offset + *size > quint64(f.size()) || !f.seek(qint64(*offset)))
+            return std::nullopt;
+        VersionSection s;
+        s.offset = qint64(*offset);
+        s.bytes = f.read(std::min<qint64>(qint64(*size), kVersionSearch) & ~qint64(1));
+        return s;
+    }
+    return std::nullopt;
+}
+
+bool SetVersionText(VersionSection &section, const QString &key, const QString &text)
+{
+    const auto slot = slotOf(section, key);
+    if (!slot)
+        return false;
+    const QString value = text.left(slot->second).leftJustified(slot->second, u' ');
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const char16_t c = value[i].unicode();
+        section.bytes[2 * (slot->first + i)] = char(c & 0xFF);
+        section.bytes[2 * (slot->first + i) + 1] = char(c >> 8);
+    }
+    return true;
+}
+
+std::optional<QString> VersionText(const VersionSection &section, const QString &key)
+{
+    const auto slot = slotOf(section, key);
+    if (!slot)
+        return std::nullopt;
+    QString value;
+    for (qsizetype i = 0; i < slot->second; ++i)
+        value += QChar(charAt(section.bytes, slot->first + i));
+    while (value.endsWith(u' '))
+        value.chop(1);
+    return value;
 }
 
 } // namespace velmo

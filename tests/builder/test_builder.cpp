@@ -264,6 +264,87 @@ TEST_F(BuilderFixture, ReplacesWholeOrNotAtAll)
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("fehlt")));
 }
 
+TEST(VersionTexts, SlotsAreFilledInPlace)
+{
+    auto utf16 = [](const QString &text) {
+        QByteArray b;
+        for (QChar c : text) {
+            b += char(c.unicode() & 0xFF);
+            b += char(c.unicode() >> 8);
+        }
+        return b;
+    };
+    VersionSection s;
+    s.offset = 100;
+    // "Key" with an alignment filler before its value; a key at an odd byte never matches.
+    s.bytes = QByteArray(1, 'x') + utf16(QStringLiteral("Fake")) + QByteArray(1, 'y')
+              + utf16(QString(QStringLiteral("Key")) + QChar(0) + QChar(0) + QStringLiteral("abcde") + QChar(0));
+    EXPECT_FALSE(SetVersionText(s, QStringLiteral("Fehlt"), QStringLiteral("x")));
+    const QByteArray before = s.bytes;
+    const struct {
+        const char *text;
+        const char *stored;
+    } cases[] = {{"12", "12"}, {"1234567", "12345"}, {"", ""}, {"äöü", "äöü"}};
+    for (const auto &c : cases) {
+        EXPECT_TRUE(SetVersionText(s, QStringLiteral("Key"), QString::fromUtf8(c.text)));
+        EXPECT_EQ(VersionText(s, QStringLiteral("Key")), QString::fromUtf8(c.stored));
+        EXPECT_EQ(s.bytes.size(), before.size());
+    }
+    EXPECT_EQ(s.bytes.left(12), before.left(12));
+}
+
+TEST(VersionTexts, BuiltCopiesCarryTheScriptsTexts)
+{
+    QTemporaryDir dir;
+    Script script;
+    script.header.FileName = dir.filePath("v.VLM");
+    script.header.Title = QStringLiteral("Titel des Skripts");
+    script.header.VersionInfo[u'C'] = QStringLiteral("(c) 2026 Eine sehr lange Firma mit vielen Wörtern");
+    script.header.VersionInfo[u'F'] = QStringLiteral("Firma");
+    script.header.VersionInfo[u'K'] = QStringLiteral("nicht geschrieben");
+    script.header.VersionInfo[u'V'] = QStringLiteral("1.2.3.4.5.6");
+    script.appendLine({6, QStringLiteral("x"), 0});
+    BuildSettings settings;
+    settings.search.programDir = QStringLiteral(VELMO_BIN_DIR);
+    ScriptedHost host;
+    for (const bool small : {true, false}) {
+        SCOPED_TRACE(small);
+        settings.small = small;
+        const QString exe = dir.filePath(small ? "klein" : "voll");
+        ASSERT_EQ(BuildExecutableAs(script, host, settings, exe), BuildOutcome::Built);
+        const auto section = ReadVersionSection(exe);
+        ASSERT_TRUE(section);
+        const struct {
+            const char *key;
+            QString text;
+        } expected[] = {
+            // Cut to the 35-character slot (its padding blanks are not read back).
+            {"LegalCopyright", QStringLiteral("(c) 2026 Eine sehr lange Firma mit")},
+            {"CompanyName", "Firma"},
+            {"ProductName", "Velmo 2.0"},
+            {"Comments", "Erstellt mit Velmo 2.0"},
+            {"FileDescription", "Titel des Skripts"},
+            {"LegalTrademarks", ""},
+            {"FileVersion", "1.2.3.4.5"},
+            {"ProductVersion", "2.0"},
+        };
+        for (const auto &e : expected)
+            EXPECT_EQ(VersionText(*section, QLatin1String(e.key)), e.text) << e.key;
+        // Only the slots changed: the copy is the base program's size plus the appended part.
+        const QString base = binPath(small ? "VelmoStub" : "VelmoRun");
+        EXPECT_EQ(ReadTrailer(exe), std::optional<quint32>(quint32(QFileInfo(base).size())));
+        const QByteArray original = readFile(base);
+        const QByteArray copy = readFile(exe).left(original.size());
+        qsizetype differing = 0;
+        for (qsizetype i = 0; i < original.size(); ++i)
+            differing += original[i] != copy[i];
+        EXPECT_GT(differing, 0);
+        EXPECT_LE(differing, 2 * (6 * 35 + 2 * 9));
+        EXPECT_EQ(copy.mid(section->offset + section->bytes.size()), original.mid(section->offset + section->bytes.size()));
+    }
+    EXPECT_TRUE(host.shown.isEmpty());
+}
+
 // ---------------------------------------------------------------- built executables run
 
 class BuiltRun : public ::testing::Test {
