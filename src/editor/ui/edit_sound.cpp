@@ -128,9 +128,10 @@ void EditSoundDialog::test()
 {
     if (!m_interpreter)
         return;
-    // Never waits: the dialog stays usable while the sound plays.
+    // Never waits nor repeats: the dialog stays usable and the sound ends by itself.
     QString opts = options();
     opts.remove(u'W');
+    opts.remove(u'S');
     QString params = (m_file->isChecked() ? m_path->text() : QString()) + u'|' + opts;
     int line = 0;
     Exec exec{params, line};
