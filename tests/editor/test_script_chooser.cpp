@@ -6,6 +6,7 @@
 #include "test_util.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -256,6 +257,32 @@ TEST_F(ScriptChooserTest, OpenAndNavigation)
     c->open();
     EXPECT_TRUE(c->confirmed());
     EXPECT_EQ(c->chosenPath(), folder + QStringLiteral("/oben.vlm"));
+}
+
+TEST_F(ScriptChooserTest, DriveNotReadyRevertsAndTheFolderBrowserMovesTheList)
+{
+    put(QStringLiteral("da.vlm"), "^Da\r\n");
+    auto c = chooser(folder + QStringLiteral("/da.vlm"));
+    auto *drives = c->findChild<QComboBox *>(QStringLiteral("Drive1"));
+    ASSERT_NE(drives, nullptr);
+    const int before = drives->currentIndex();
+    drives->addItem(QStringLiteral("Q:  (/gibt/es/nicht)"), QStringLiteral("/gibt/es/nicht"));
+    c->chooseDrive(drives->count() - 1);
+    EXPECT_EQ(beeper.count, 1);
+    ASSERT_EQ(host.shown.size(), 1);
+    EXPECT_EQ(host.shown[0].text, QStringLiteral("Laufwerk Q: nicht bereit"));
+    EXPECT_EQ(host.shown[0].title, QStringLiteral("Fehler"));
+    EXPECT_EQ(host.shown[0].icon, Icon::Error);
+    EXPECT_EQ(drives->currentIndex(), before);
+    EXPECT_EQ(c->folder(), folder);
+
+    QDir().mkpath(folder + QStringLiteral("/anderswo"));
+    host.queueChoice(folder + QStringLiteral("/anderswo"));
+    c->browse();
+    EXPECT_EQ(host.shown.last().kind, QStringLiteral("folder"));
+    EXPECT_EQ(host.shown.last().initial, folder);
+    EXPECT_EQ(c->folder(), folder + QStringLiteral("/anderswo"));
+    EXPECT_EQ(c->list()->topLevelItemCount(), 0);
 }
 
 TEST_F(ScriptChooserTest, ChooserKeepsItsPlace)
