@@ -173,8 +173,12 @@ BuildOutcome BuildExecutable(Script &script, Host &host, const BuildSettings &se
         r.save = true;
         r.title = QStringLiteral("EXE-Datei erstellen");
         r.filters = {{QStringLiteral("EXE-Datei"), QStringLiteral("*.EXE")}};
-        const QString native = NativePath(proposal);
-        r.folder = QFileInfo(native).isAbsolute() ? QFileInfo(native).absolutePath() : QString();
+        // A name without a folder starts in the script's folder, not wherever the editor was started.
+        const QFileInfo native(NativePath(proposal));
+        const QFileInfo scriptFile(NativePath(h.FileName));
+        r.folder = native.isAbsolute()       ? native.absolutePath()
+                   : scriptFile.isAbsolute() ? scriptFile.absolutePath()
+                                             : QString();
         r.fileName = fileNamePart(proposal);
         FileResult result = host.chooseFile(r, target);
         if (result == FileResult::InvalidName) {

@@ -188,6 +188,7 @@ TEST_F(BuilderFixture, SaveDialogNamesTheFile)
         EXPECT_EQ(host.shown[0].title, QStringLiteral("EXE-Datei erstellen"));
         EXPECT_EQ(host.shown[0].items, QStringList{"EXE-Datei|*.EXE"});
         EXPECT_EQ(host.shown[0].initial, QStringLiteral("altname.scr"));
+        EXPECT_EQ(host.shown[0].text, dir.filePath("alt"));
         if (c.chosen == "!") {
             ASSERT_EQ(host.shown.size(), 2);
             EXPECT_EQ(host.shown[1].initial, QStringLiteral("demo.EXE"));
@@ -200,6 +201,15 @@ TEST_F(BuilderFixture, SaveDialogNamesTheFile)
         }
     }
     EXPECT_EQ(QDir(target()).entryList(QDir::Files).size(), 3);
+
+    // A remembered name without a folder starts in the script's folder.
+    host.shown.clear();
+    script.header.ExeFileName = QStringLiteral("nur.exe");
+    host.queueChoiceCancel();
+    EXPECT_EQ(BuildExecutable(script, host, settings, QString()), BuildOutcome::Cancelled);
+    ASSERT_EQ(host.shown.size(), 1);
+    EXPECT_EQ(host.shown[0].text, dir.filePath("skripte"));
+    EXPECT_EQ(host.shown[0].initial, QStringLiteral("nur.exe"));
 
     // An existing file is replaced only after a Yes.
     writeFile(target() + "/da.EXE", "ALT");
