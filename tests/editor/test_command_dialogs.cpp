@@ -416,6 +416,8 @@ TEST(CommandDialogs, IncompleteInputIsRefusedWithABeep)
         {Cmd::Setze, u"x=1|", [](QWidget *d) { Find<QComboBox>(d, "Co_Variable")->setEditText("[]"); },
          "Co_Variable"},
         {Cmd::Marke, u"Start", [](QWidget *d) { Type(d, "T_Marke", "  "); }, "T_Marke"},
+        {Cmd::Aufruf, u"`Marke||", {}, "Co_Label"},
+        {Cmd::GeheZu, u"Start|x|", [](QWidget *d) { Find<QComboBox>(d, "Co_Label")->setEditText(" "); }, "Co_Label"},
     };
     for (const Case &c : cases) {
         const QString params = QString::fromUtf16(c.params);

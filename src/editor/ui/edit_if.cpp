@@ -194,6 +194,9 @@ bool EditIfDialog::store()
     for (int i = 0; i < 5; ++i)
         if (m_types[i]->isChecked())
             type = i;
+    // A jump or call without a label could only fail when it runs.
+    if (!m_label->isHidden() && TrimBlanks(m_label->currentText()).isEmpty())
+        return refuse(m_label);
     // Hidden boxes keep their state and are written as they stand, so an unusual line comes
     // back unchanged.
     m_buffers.body = (m_compare->isChecked() ? QStringLiteral("\"") : QString()) + m_text->text();
