@@ -4,6 +4,7 @@
 #include "editor/ui/colour_picker.h"
 #include "editor/ui/command_dialogs.h"
 #include "editor/ui/edit_dialog.h"
+#include "editor/ui/options_dialog.h"
 #include "editor/ui/script_chooser.h"
 #include "platform/host.h"
 #include "script/catalogue.h"
@@ -180,6 +181,33 @@ void BM_ChooserLists2000Scripts(benchmark::State &state)
     }
 }
 BENCHMARK(BM_ChooserLists2000Scripts)->Unit(benchmark::kMillisecond);
+
+// The options dialog, which reads the association from the registry store when it opens.
+void BM_ShowOptions(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    ScriptedHost host;
+    CountingBeeper beeper;
+    AssociationPaths paths;
+    paths.registryFile = dir.filePath(QStringLiteral("registry.sqlite"));
+    for (auto _ : state) {
+        OptionsDialog dialog(EditorSettings(), host, beeper, paths);
+        benchmark::DoNotOptimize(dialog.grab().width());
+    }
+}
+BENCHMARK(BM_ShowOptions)->Unit(benchmark::kMillisecond);
+
+void BM_ShowRareCommands(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    ScriptedHost host;
+    CountingBeeper beeper;
+    for (auto _ : state) {
+        HideCommandsDialog dialog(DefaultHideString(), host, beeper, dir.filePath(QStringLiteral("Velmo.INI")));
+        benchmark::DoNotOptimize(dialog.grab().width());
+    }
+}
+BENCHMARK(BM_ShowRareCommands)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
