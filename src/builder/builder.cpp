@@ -3,10 +3,13 @@
 
 #include "script/executable.h"
 #include "script/params.h"
+#include "platform/system_error.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 
 namespace velmo {
 
@@ -56,6 +59,33 @@ QStringList protectedFiles(const Script &script, const SearchContext &search)
     return files;
 }
 
+// The script's icon in the copy's icon slot. An icon of another size is refused with a message
+// and the base program's icon stays.
+QList<BytePatch> iconPatch(const Script &script, const QString &base, const SearchContext &search, Host &host)
+{
+    const QString name = script.header.IconFile;
+    if (name.isEmpty())
+        return {};
+    const QString path = NativePath(ResolveFile(name, search));
+    QFile icon(path);
+    if (path.isEmpty() || !QFileInfo(path).isFile() || icon.size() != kIconFileSize) {
+        host.messageBox(QStringLiteral("Das Icon muss 766 Byte groß sein!"), QStringLiteral("Fehler"), Buttons::Ok,
+                        Icon::Warning);
+        return {};
+    }
+    const auto section = ReadIconSection(base);
+    if (!section)
+        return {};
+    if (!icon.open(QIODevice::ReadOnly)) {
+        host.messageBox(ErrorFromErrno(errno ? errno : EIO).text, QStringLiteral("Fehler"), Buttons::Ok, Icon::Warning);
+        return {};
+    }
+    const QByteArray bytes = icon.readAll();
+    if (bytes.size() != kIconFileSize)
+        return {};
+    return {BytePatch{section->offset, bytes}};
+}
+
 // The script's version texts in the copy's slots; nothing when the base program has none.
 QList<BytePatch> versionPatches(const Script &script, const QString &base)
 {
@@ -101,14 +131,14 @@ BuildOutcome writeExecutable(Script &script, Host &host, const SearchContext &se
         return BuildOutcome::Failed;
     }
     QStringList missing;
+    const QList<BytePatch> patches = versionPatches(script, base) + iconPatch(script, base, search, host);
     bool ok;
     {
         PointerGuard busy(host, Pointer::Busy);
         // The copy is written beside the target and renamed over it when complete: the target
         // is always the old file or the whole new one, also while the old one runs.
         ok = AppendScriptToCopy(base, native, script, search, nullptr,
-                                [&missing](const QString &name) { missing << name; },
-                                versionPatches(script, base));
+                                [&missing](const QString &name) { missing << name; }, patches);
     }
     if (!ok) {
         reportCannotCreate(host, target);

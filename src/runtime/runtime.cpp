@@ -13,6 +13,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
 #include <QSaveFile>
 #include <QTemporaryFile>
 #include <QtEndian>
@@ -283,6 +286,17 @@ QString Runtime::redirect(const QString &name) const
     return {};
 }
 
+void Runtime::showBuiltIcon(const QString &builtFile)
+{
+    // The icon the builder put into the executable marks the script's windows.
+    const auto icon = ReadIconSection(NativePath(builtFile));
+    if (!icon || !icon->bytes.startsWith(QByteArray("\0\0\1\0", 4)) || !qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return;
+    const QImage image = QImage::fromData(icon->bytes, "ICO");
+    if (!image.isNull())
+        QGuiApplication::setWindowIcon(QIcon(QPixmap::fromImage(image)));
+}
+
 bool Runtime::load(const QString &path, int start)
 {
     qint64 stop = 0;
@@ -291,6 +305,8 @@ bool Runtime::load(const QString &path, int start)
         return false;
     // A plain script file (start 1) carries nothing: bytes after an empty line are not data.
     const ScriptHeader &h = m_interpreter.script.header;
+    if (start > 1)
+        showBuiltIcon(h.FileName);
     if (start > 1 && h.ResourceFiles.size() > 1) {
         TempFiles = UnpackResources(h.FileName, stop, h.ResourceFiles, TempFolder());
         m_interpreter.resourceRedirect = [this](const QString &name) { return redirect(name); };

@@ -59,6 +59,7 @@ public:
 
 private:
     bool load(const QString &path, int start);
+    void showBuiltIcon(const QString &builtFile);
     int run(int startLine);
     QString redirect(const QString &name) const;
 

@@ -21,6 +21,9 @@
     u"FileVersion\0" u"2.0      \0"
     u"ProductVersion\0" u"2.0      \0";
 
+// Empty until the builder puts a script's icon into a copy.
+[[gnu::used, gnu::section(".velmo_icon")]] const unsigned char kVelmoIcon[766] = {};
+
 namespace velmo {
 
 namespace {
@@ -198,9 +201,7 @@ template <typename T> std::optional<T> readAt(const QByteArray &b, qint64 offset
     return qFromLittleEndian<T>(b.constData() + offset);
 }
 
-} // namespace
-
-std::optional<VersionSection> ReadVersionSection(const QString &program)
+std::optional<VersionSection> readSection(const QString &program, const char *wanted, qint64 maxBytes)
 {
     QFile f(program);
     if (!f.open(QIODevice::ReadOnly))
@@ -229,18 +230,41 @@ std::optional<VersionSection> ReadVersionSection(const QString &program)
         const auto name = readAt<quint32>(table, qint64(i) * *shentsize);
         if (!name || *name >= quint64(names.size()))
             continue;
-        if (qstrcmp(names.constData() + *name, ".velmo_version") != 0)
+        const char *text = names.constData() + *name;
+        if (QByteArray(text, qstrnlen(text, uint(names.size() - qsizetype(*name)))) != wanted)
             continue;
+        const auto type = readAt<quint32>(table, qint64(i) * *shentsize + 4);
         const auto offset = field(i, 24);
         const auto size = field(i, 32);
-        if (!offset || !size || *offset + *size > quint64(f.size()) || !f.seek(qint64(*offset)))
+        const quint64 fileSize = quint64(f.size());
+        // Bytes in the file only (type 1); a damaged table never points past the end.
+        if (type != 1u || !offset || !size || *offset > fileSize || *size > fileSize - *offset
+            || !f.seek(qint64(*offset)))
             return std::nullopt;
         VersionSection s;
         s.offset = qint64(*offset);
-        s.bytes = f.read(std::min<qint64>(qint64(*size), kVersionSearch) & ~qint64(1));
+        s.bytes = f.read(std::min<qint64>(qint64(*size), maxBytes));
         return s;
     }
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<VersionSection> ReadVersionSection(const QString &program)
+{
+    auto s = readSection(program, ".velmo_version", kVersionSearch);
+    if (s)
+        s->bytes.chop(s->bytes.size() % 2);
+    return s;
+}
+
+std::optional<VersionSection> ReadIconSection(const QString &program)
+{
+    auto s = readSection(program, ".velmo_icon", kIconFileSize);
+    if (!s || s->bytes.size() != kIconFileSize)
+        return std::nullopt;
+    return s;
 }
 
 bool SetVersionText(VersionSection &section, const QString &key, const QString &text)

@@ -45,6 +45,12 @@ struct VersionSection {
 };
 // Locates the section in a program file; nothing when it is no 64-bit ELF file or lacks it.
 std::optional<VersionSection> ReadVersionSection(const QString &program);
+
+// The program's icon: an ELF section ".velmo_icon" of 766 bytes that holds an icon file with one
+// 32 x 32 image in 16 colours, or zeros while the program has none. The runtime shows it on its
+// windows; the builder puts the script's icon there.
+inline constexpr qint64 kIconFileSize = 766;
+std::optional<VersionSection> ReadIconSection(const QString &program);
 // Writes text into the key's slot, cut or padded with blanks to the slot's length. False when
 // the key is not there.
 bool SetVersionText(VersionSection &section, const QString &key, const QString &text);

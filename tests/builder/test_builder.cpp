@@ -1,12 +1,16 @@
 // The EXE builder: names, the bytes it appends, its messages and refusals, and the executables
 // it makes run as processes (full and small, with and without extension, folders with blanks).
 #include "builder/builder.h"
+#include "interpreter/interpreter.h"
 #include "runtime/process_util.h"
+#include "runtime/runtime.h"
 #include "script/encoding.h"
 #include "script/executable.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QIcon>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -353,6 +357,71 @@ TEST(VersionTexts, BuiltCopiesCarryTheScriptsTexts)
         EXPECT_EQ(copy.mid(section->offset + section->bytes.size()), original.mid(section->offset + section->bytes.size()));
     }
     EXPECT_TRUE(host.shown.isEmpty());
+}
+
+// An icon file with one 32 x 32 image in 16 colours: a red square.
+QByteArray iconFile()
+{
+    QByteArray b = QByteArray::fromHex("000001000100") + QByteArray::fromHex("20201000010004") + QByteArray(1, '\0')
+                   + le32(744) + le32(22);
+    b += le32(40) + le32(32) + le32(64) + QByteArray::fromHex("01000400") + le32(0) + le32(640) + le32(0) + le32(0)
+         + le32(16) + le32(0);
+    for (int i = 0; i < 16; ++i)
+        b += i == 1 ? QByteArray::fromHex("0000ff00") : QByteArray(4, '\0');
+    b += QByteArray(512, '\x11') + QByteArray(128, '\0');
+    return b;
+}
+
+TEST(ProgramIcon, BuiltIntoTheCopyAndShownByTheRuntime)
+{
+    Sandbox box;
+    const QByteArray ico = iconFile();
+    ASSERT_EQ(ico.size(), 766);
+    writeFile(box.path("work") + "/gut.ico", ico);
+    writeFile(box.path("work") + "/falsch.ico", ico + "x");
+    Script script;
+    script.header.FileName = box.path("work") + "/i.VLM";
+    script.header.Title = QStringLiteral("Icon");
+    script.appendLine({31, QStringLiteral("E"), 0});
+    BuildSettings settings;
+    settings.small = true;
+    settings.search.programDir = QStringLiteral(VELMO_BIN_DIR);
+    settings.search.scriptFile = script.header.FileName;
+    ScriptedHost host;
+    const auto baseIcon = ReadIconSection(binPath("VelmoStub"));
+    ASSERT_TRUE(baseIcon);
+    EXPECT_EQ(baseIcon->bytes, QByteArray(766, '\0'));
+
+    // A wrong size is refused; the copy is built with the base program's (empty) icon.
+    script.header.IconFile = QStringLiteral("falsch.ico");
+    ASSERT_EQ(BuildExecutableAs(script, host, settings, box.path("falsch")), BuildOutcome::Built);
+    ASSERT_EQ(host.shown.size(), 1);
+    EXPECT_EQ(host.shown[0].text, QStringLiteral("Das Icon muss 766 Byte groß sein!"));
+    EXPECT_EQ(host.shown[0].title, QStringLiteral("Fehler"));
+    EXPECT_EQ(host.shown[0].icon, Icon::Warning);
+    EXPECT_EQ(ReadIconSection(box.path("falsch"))->bytes, baseIcon->bytes);
+
+    host.shown.clear();
+    script.header.IconFile = QStringLiteral("gut.ico");
+    const QString exe = box.path("mit icon");
+    ASSERT_EQ(BuildExecutableAs(script, host, settings, exe), BuildOutcome::Built);
+    EXPECT_TRUE(host.shown.isEmpty());
+    EXPECT_EQ(ReadIconSection(exe)->bytes, ico);
+    EXPECT_EQ(readFile(exe).size(), readFile(box.path("falsch")).size());
+
+    // The runtime started on the small executable shows the icon on its windows.
+    QGuiApplication::setWindowIcon(QIcon());
+    Interpreter in(&host);
+    {
+        Runtime runtime(in);
+        const qint64 base = QFileInfo(binPath("VelmoStub")).size();
+        EXPECT_EQ(runtime.start({exe, "/O" + QString::number(base + 1)}), -1);
+        const QImage shown = QGuiApplication::windowIcon().pixmap(32, 32).toImage();
+        ASSERT_FALSE(shown.isNull());
+        EXPECT_EQ(shown.pixelColor(5, 5), QColor(Qt::red));
+        in.StopRun(-1);
+    }
+    QGuiApplication::setWindowIcon(QIcon());
 }
 
 // ---------------------------------------------------------------- built executables run

@@ -232,11 +232,6 @@ ScriptSettingsDialog::ScriptSettingsDialog(EditorDocument &document, EditorSetti
     grid->addWidget(versionsLabel, 3, 0, 1, 3);
     grid->addWidget(m_versions, 4, 0, 1, 2);
     grid->addWidget(m_versionText, 5, 0, 1, 3);
-    // Honest about this platform: a Linux program has no icon of its own to replace.
-    auto *note = label("L_Hinweis", QStringLiteral("Das Icon wird im Skript gespeichert, unter Linux aber nicht in "
-                                                   "die EXE-Datei geschrieben."));
-    note->setWordWrap(true);
-    grid->addWidget(note, 6, 0, 1, 3);
 
     auto *buttons = new QHBoxLayout;
     QPushButton *resources = button("B_Ressourcen", QStringLiteral("&Ressourcen..."), this);
