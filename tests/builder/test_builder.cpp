@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QThread>
+#include <QtEndian>
 #include <gtest/gtest.h>
 
 using namespace velmo;
@@ -305,6 +306,47 @@ TEST(VersionTexts, SlotsAreFilledInPlace)
         EXPECT_EQ(s.bytes.size(), before.size());
     }
     EXPECT_EQ(s.bytes.left(12), before.left(12));
+}
+
+// Base programs are whatever file was found under the name: damaged ones yield no slots.
+TEST(VersionTexts, DamagedProgramsHaveNoSlots)
+{
+    QTemporaryDir dir;
+    const QByteArray stub = readFile(binPath("VelmoStub"));
+    ASSERT_GT(stub.size(), 4096);
+    auto patched = [&stub](qsizetype at, const QByteArray &bytes) {
+        QByteArray b = stub;
+        b.replace(at, bytes.size(), bytes);
+        return b;
+    };
+    const quint64 shoff = qFromLittleEndian<quint64>(stub.constData() + 0x28);
+    QByteArray hugeOffset(8, '\xff');
+    const struct {
+        const char *name;
+        QByteArray bytes;
+    } cases[] = {
+        {"empty", ""},
+        {"script file", "^Titel\r\n6\tx\r\n"},
+        {"cut after the header", stub.left(64)},
+        {"cut before the section table", stub.left(qsizetype(shoff) + 10)},
+        {"section table past the end", patched(0x28, hugeOffset)},
+        {"32-bit class", patched(4, QByteArray(1, '\x01'))},
+        {"name table index out of range", patched(0x3E, QByteArray("\xff\xff", 2))},
+        {"every section offset damaged", [&] {
+             QByteArray b = stub;
+             const quint16 count = qFromLittleEndian<quint16>(stub.constData() + 0x3C);
+             for (int i = 0; i < count; ++i)
+                 b.replace(qsizetype(shoff) + i * 64 + 24, 8, hugeOffset);
+             return b;
+         }()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(dir.filePath("p"), c.bytes);
+        EXPECT_FALSE(ReadVersionSection(dir.filePath("p")));
+        EXPECT_FALSE(ReadIconSection(dir.filePath("p")));
+    }
+    EXPECT_FALSE(ReadVersionSection(dir.filePath("fehlt")));
 }
 
 TEST(VersionTexts, BuiltCopiesCarryTheScriptsTexts)
