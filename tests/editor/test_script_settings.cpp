@@ -12,6 +12,7 @@
 #include "test_util.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -234,6 +235,24 @@ TEST_F(ScriptSettingsTest, MainWindowEntriesAreAvailable)
     EXPECT_EQ(window.actions().action(ActionId::ScriptSettings)->shortcut(), QKeySequence(QStringLiteral("Ctrl+T")));
     window.actions().trigger(ActionId::BuildExe);
     EXPECT_EQ(beeper.count, 1);
+}
+
+// Pictures for a look by eye: VELMO_GRAB_DIR=/tmp/x editor_tests --gtest_also_run_disabled_tests
+// --gtest_filter=*GrabScriptSettings*
+TEST_F(ScriptSettingsTest, DISABLED_GrabScriptSettings)
+{
+    const QString out = qEnvironmentVariable("VELMO_GRAB_DIR");
+    if (out.isEmpty())
+        GTEST_SKIP();
+    ScriptSettingsDialog settingsDialog(document, settings, host, beeper, prog());
+    settingsDialog.show();
+    QApplication::processEvents();
+    settingsDialog.grab().save(out + QStringLiteral("/F_Settings.png"));
+    script.header.ResourceFiles << "ton.wav";
+    ResourceChoiceDialog resources(script, host);
+    resources.show();
+    QApplication::processEvents();
+    resources.grab().save(out + QStringLiteral("/frmSetRessources.png"));
 }
 
 } // namespace

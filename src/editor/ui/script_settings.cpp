@@ -226,6 +226,7 @@ ScriptSettingsDialog::ScriptSettingsDialog(EditorDocument &document, EditorSetti
     for (const auto &e : kVersionEntries)
         m_versions->addItem(QString::fromUtf16(e.caption));
     versionsLabel->setBuddy(m_versions);
+    m_versions->setFixedHeight(m_versions->sizeHintForRow(0) * m_versions->count() + 2 * m_versions->frameWidth() + 4);
     m_versionText = new QLineEdit(frame);
     m_versionText->setObjectName(QStringLiteral("T_Versionsinfo"));
     m_versionText->setMaxLength(kVersionTextLength);
