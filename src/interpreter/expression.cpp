@@ -2,6 +2,7 @@
 // functions and degree trigonometry), text comparisons, conditions and wildcard matching.
 #include "expression.h"
 
+#include "platform/units.h"
 #include "script/encoding.h"
 #include "script/params.h"
 #include "platform/user_locale.h"
@@ -28,7 +29,6 @@ namespace velmo {
 namespace {
 
 constexpr double kDegree = 0.017453292; // the language's degree factor, not pi/180
-constexpr double kTwipsPerMm = 56.692913;
 constexpr char16_t kDegreeSign = u'\u00B0';
 
 // Right sides can nest only through ")" without "(" followed by more groups; legitimate

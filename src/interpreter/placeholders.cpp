@@ -5,6 +5,7 @@
 #include "expression.h"
 #include "platform/disks.h"
 #include "platform/shell_association.h"
+#include "platform/units.h"
 #include "script/encoding.h"
 #include "script/params.h"
 #include "script/paths.h"
@@ -1126,8 +1127,7 @@ QString shiftState(Ph &p)
 
 QString pixelPerMm(Ph &p)
 {
-    // The same millimetre the desktop commands convert with: 56.692913 twips, 1440 twips an inch.
-    return NumberToText(p.ip.desktop().dpiX() * 56.692913 / 1440.0);
+    return NumberToText(p.ip.desktop().dpiX() * kTwipsPerMm / kTwipsPerInch);
 }
 
 QString screenColour(Ph &p)

@@ -3,6 +3,7 @@
 #include "dialog_commands.h"
 
 #include "interpreter/expression.h"
+#include "platform/units.h"
 #include "script/params.h"
 #include "script/paths.h"
 #include "start_menu_groups.h"
@@ -139,8 +140,6 @@ private:
         });
     }
 };
-
-constexpr double kTwipsPerMm = 56.692913;
 
 // Millimetres from the screen's edge to pixels; absurd values are held on the screen's scale.
 int mmToPixels(const QString &value)

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "interpreter/interpreter.h"
-#include "platform/sound.h"
+#include "platform/sound_service.h"
 
 namespace velmo {
 

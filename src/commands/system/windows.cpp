@@ -3,6 +3,7 @@
 #include "windows.h"
 
 #include "interpreter/expression.h"
+#include "platform/units.h"
 #include "script/encoding.h"
 #include "script/params.h"
 
@@ -11,12 +12,6 @@
 #include <cstdio>
 
 namespace velmo {
-
-namespace {
-
-constexpr double kTwipsPerMillimetre = 56.692913;
-
-} // namespace
 
 DesktopControl *ControlOf(Interpreter &ip)
 {
@@ -31,8 +26,7 @@ DesktopControl *ControlOf(Interpreter &ip)
 
 int MillimetresToPixels(double mm, double dpi)
 {
-    const double twipsPerPixel = 1440.0 / (dpi > 0 ? dpi : 96.0);
-    const double px = std::nearbyint(mm * kTwipsPerMillimetre / twipsPerPixel);
+    const double px = std::nearbyint(mm * kTwipsPerMm / TwipsPerPixelAt(dpi));
     if (!std::isfinite(px))
         return 0;
     return int(std::clamp(px, -1e6, 1e6));
