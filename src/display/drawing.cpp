@@ -22,23 +22,6 @@ namespace velmo {
 
 namespace {
 
-// Text state of a window lives with the window.
-class WindowText : public QObject {
-public:
-    explicit WindowText(QObject *parent) : QObject(parent) { setObjectName(QStringLiteral("velmoWindowText")); }
-    TextState state;
-};
-
-TextState &windowText(ViewWindow &view)
-{
-    if (auto *t = view.findChild<WindowText *>(QStringLiteral("velmoWindowText"), Qt::FindDirectChildrenOnly))
-        return t->state;
-    auto *t = new WindowText(&view);
-    t->state.fontName = view.font().family();
-    t->state.fontSize = view.font().pointSizeF();
-    return t->state;
-}
-
 // Drawing into a window: one painter on the backing image while the command runs.
 class WindowCanvas {
 public:
@@ -51,7 +34,7 @@ public:
         target.pxPerMmY = dpiY / 25.4;
         target.widthMm = view.clientWidthMm();
         target.heightMm = view.clientHeightMm();
-        target.text = &windowText(view);
+        target.text = &view.textState();
         target.clear = [this] {
             // Clearing refills the image, which needs the painter closed.
             m_painter.reset();

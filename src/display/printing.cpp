@@ -32,8 +32,6 @@ namespace velmo {
 
 namespace {
 
-QString g_pdfFolder;
-
 QPrinter::DuplexMode duplexOf(int mode)
 {
     return mode == 2 ? QPrinter::DuplexLongSide : mode == 3 ? QPrinter::DuplexShortSide : QPrinter::DuplexNone;
@@ -79,9 +77,8 @@ int binOf(QPrinter::PaperSource source, int fallback)
 
 class PrintJob : public QObject {
 public:
-    explicit PrintJob(Interpreter &ip) : QObject(&ip), m_ip(ip)
+    explicit PrintJob(Interpreter &ip) : m_ip(ip)
     {
-        setObjectName(QStringLiteral("velmoPrintJob"));
         text.fontName = QStringLiteral("Liberation Sans");
         text.fontSize = 10;
         // A run that ends prints its page; one the user stops drops the job; a pause keeps it.
@@ -98,7 +95,7 @@ public:
     // The printer jobs go to: the chosen or default one, or none (PDF).
     QPrinterInfo device() const
     {
-        if (!g_pdfFolder.isEmpty())
+        if (!m_ip.services.pdfFolder.isEmpty())
             return {};
         if (!m_chosen.isEmpty()) {
             const QPrinterInfo chosen = QPrinterInfo::printerInfo(m_chosen);
@@ -224,24 +221,24 @@ public:
     {
         discard();
         m_chosen.clear();
-        // On a terminal the dialog cannot be answered: it counts as cancelled, as other dialogs do.
-        if (dynamic_cast<ConsoleHost *>(&m_ip.host()))
-            return false;
-        QPrinter printer(device(), QPrinter::HighResolution);
-        printer.setCopyCount(std::max(1, copies));
-        printer.setDuplex(duplexOf(duplex));
-        printer.setPaperSource(paperSourceOf(bin));
-        QPrintDialog dialog(&printer);
-        if (dialog.exec() != QDialog::Accepted)
-            return false;
-        m_chosen = printer.printerName();
-        copies = printer.copyCount();
-        orientation = printer.pageLayout().orientation() == QPageLayout::Landscape ? 2 : 1;
-        duplex = printer.duplex() == QPrinter::DuplexLongSide    ? 2
-                 : printer.duplex() == QPrinter::DuplexShortSide ? 3
-                                                                 : 1;
-        bin = binOf(printer.paperSource(), bin);
-        return true;
+        // The host decides whether a dialog can be shown: on a terminal it counts as cancelled.
+        return m_ip.host().choosePrinter([this] {
+            QPrinter printer(device(), QPrinter::HighResolution);
+            printer.setCopyCount(std::max(1, copies));
+            printer.setDuplex(duplexOf(duplex));
+            printer.setPaperSource(paperSourceOf(bin));
+            QPrintDialog dialog(&printer);
+            if (dialog.exec() != QDialog::Accepted)
+                return false;
+            m_chosen = printer.printerName();
+            copies = printer.copyCount();
+            orientation = printer.pageLayout().orientation() == QPageLayout::Landscape ? 2 : 1;
+            duplex = printer.duplex() == QPrinter::DuplexLongSide    ? 2
+                     : printer.duplex() == QPrinter::DuplexShortSide ? 3
+                                                                     : 1;
+            bin = binOf(printer.paperSource(), bin);
+            return true;
+        });
     }
 
     // Settings and properties as the placeholders report them.
@@ -320,13 +317,13 @@ public:
     int zoom = 100;
 
 private:
-    static QString documentsFolder()
+    QString documentsFolder() const
     {
-        return g_pdfFolder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
-                                     : g_pdfFolder;
+        const QString &folder = m_ip.services.pdfFolder;
+        return folder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) : folder;
     }
 
-    static QString uniquePdfName()
+    QString uniquePdfName() const
     {
         const QString folder = documentsFolder();
         QDir().mkpath(folder);
@@ -348,12 +345,7 @@ private:
     DrawTarget m_target;
 };
 
-PrintJob &jobOf(Interpreter &ip)
-{
-    if (auto *job = ip.findChild<PrintJob *>(QStringLiteral("velmoPrintJob"), Qt::FindDirectChildrenOnly))
-        return *job;
-    return *new PrintJob(ip);
-}
+PrintJob &jobOf(Interpreter &ip) { return ip.extension<PrintJob>(); }
 
 double number(const QString &value)
 {
@@ -362,8 +354,6 @@ double number(const QString &value)
 }
 
 } // namespace
-
-void setPdfPrinterFolder(const QString &folder) { g_pdfFolder = folder; }
 
 DrawTarget *printerPage(Interpreter &ip) { return jobOf(ip).page(); }
 

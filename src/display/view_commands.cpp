@@ -56,7 +56,7 @@ QIcon windowIconFor(Interpreter &ip, const QString &request)
         return QIcon(none);
     }
     if (UpperText(request).endsWith(u".ICO")) {
-        const QString file = NativePath(ip.resolveFile(request));
+        const QString file = NativePath(ip.resolveFile(request), ip.drives());
         if (!file.isEmpty() && QFileInfo(file).isFile()) {
             const QIcon icon(file);
             if (!icon.availableSizes().isEmpty())

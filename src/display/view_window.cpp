@@ -2,6 +2,7 @@
 #include "view_window.h"
 
 #include "colours.h"
+#include "drawing.h"
 #include "view_registry.h"
 
 #include "interpreter/expression.h"
@@ -154,6 +155,16 @@ ViewWindow::ViewWindow(ViewSystem &views, const QString &id)
 }
 
 ViewWindow::~ViewWindow() = default;
+
+TextState &ViewWindow::textState()
+{
+    if (!m_text) {
+        m_text = std::make_unique<TextState>();
+        m_text->fontName = font().family();
+        m_text->fontSize = font().pointSizeF();
+    }
+    return *m_text;
+}
 
 QSize ViewWindow::clientSize() const { return m_client->size(); }
 

@@ -17,6 +17,7 @@
 #include <QTime>
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 
 namespace velmo {
 
@@ -40,8 +41,9 @@ int clampInterval(double ms)
 } // namespace
 
 Interpreter::Interpreter(Host *host, QObject *parent)
-    : QObject(parent), m_host(host), m_desktop(&m_nullDesktop), m_table(CoreCommandTable())
+    : QObject(parent), m_host(host), m_table(CoreCommandTable())
 {
+    services.desktop = &m_nullDesktop;
     WaitTimer.setTimerType(Qt::PreciseTimer);
     InterruptTimer.setInterval(1000);
     DeferTimer.setSingleShot(true);
@@ -53,9 +55,27 @@ Interpreter::Interpreter(Host *host, QObject *parent)
     programDir = QCoreApplication::applicationDirPath();
 }
 
-Interpreter::~Interpreter() = default;
+Interpreter::~Interpreter()
+{
+    // Upper layers go first, in the order they came, while the interpreter is still whole.
+    while (!m_extensions.empty()) {
+        std::shared_ptr<void> object = std::move(m_extensions.front().object);
+        m_extensions.erase(m_extensions.begin());
+        object.reset();
+    }
+}
 
-void Interpreter::setDesktop(Desktop *desktop) { m_desktop = desktop ? desktop : &m_nullDesktop; }
+void Interpreter::setDesktop(Desktop *desktop)
+{
+    services.desktop = desktop ? desktop : &m_nullDesktop;
+    services.desktopControl = services.desktop->control();
+}
+
+void Interpreter::setTwipsPerPixel(double twipsPerPixel)
+{
+    if (std::isfinite(twipsPerPixel) && twipsPerPixel > 0)
+        services.twipsPerPixel = twipsPerPixel;
+}
 
 SearchContext Interpreter::searchContext() const
 {
@@ -63,6 +83,7 @@ SearchContext Interpreter::searchContext() const
     c.scriptFile = script.header.FileName;
     c.programDir = programDir;
     c.redirect = resourceRedirect;
+    c.drives = &services.drives;
     return c;
 }
 
@@ -143,7 +164,7 @@ void Interpreter::RunScript(int &startLine, int &mode)
         programEnded = false;
         exitCode = 0;
         emit runStarting();
-        PluginRegistry::instance().initAll();
+        services.plugins.initAll();
     }
 
     const bool singleStep = startLine == end && mode == RunMode::SingleStep;
@@ -466,7 +487,7 @@ void Interpreter::RunScript(int &startLine, int &mode)
                     }
                 }
             } else {
-                PluginRegistry::instance().execute(code, params);
+                services.plugins.execute(code, params);
             }
             break;
         }
@@ -713,7 +734,7 @@ Condition Interpreter::EvaluateCondition(const QString &text)
     SplitOptions(condition, options, true);
     bool result;
     if (options.contains(u'E')) {
-        result = PathExists(resolveFile(condition));
+        result = PathExists(resolveFile(condition), services.drives);
     } else if (options.contains(u'J') || options.contains(u'N')) {
         if (!condition.isEmpty()) {
             const qsizetype bar = condition.indexOf(u'|');
@@ -754,7 +775,7 @@ bool Interpreter::CheckWaitCondition(const QString &spec)
     QChar letter;
     QString value;
     int pos = 0;
-    auto shiftMatches = [&] { return filter < 0 || m_desktop->shiftState() == filter; };
+    auto shiftMatches = [&] { return filter < 0 || services.desktop->shiftState() == filter; };
     while (NextOption(text, letter, value, pos)) {
         switch (letter.unicode()) {
         case u'A':
@@ -765,8 +786,8 @@ bool Interpreter::CheckWaitCondition(const QString &spec)
             absent = true;
             break;
         case u'C':
-            if (absent ? !m_desktop->windowExists(value)
-                       : LikeMatch(UpperText(m_desktop->foregroundTitle().left(100)), UpperText(value)))
+            if (absent ? !services.desktop->windowExists(value)
+                       : LikeMatch(UpperText(services.desktop->foregroundTitle().left(100)), UpperText(value)))
                 return true;
             break;
         case u'D': {
@@ -787,11 +808,11 @@ bool Interpreter::CheckWaitCondition(const QString &spec)
             filter = int(Calculate(value));
             break;
         case u'K':
-            if (m_desktop->keyPressedSinceLastQuery(int(qint64(Calculate(value))) & 255) && shiftMatches())
+            if (services.desktop->keyPressedSinceLastQuery(int(qint64(Calculate(value))) & 255) && shiftMatches())
                 return true;
             break;
         case u'Y':
-            if (m_desktop->keyDown() != 0 && shiftMatches())
+            if (services.desktop->keyDown() != 0 && shiftMatches())
                 return true;
             break;
         default:

@@ -2,9 +2,11 @@
 // event queue, and the run loop that executes script lines.
 #pragma once
 
+#include "expression.h"
 #include "platform/desktop.h"
 #include "platform/host.h"
 #include "platform/system_error.h"
+#include "platform/units.h"
 #include "prepared.h"
 #include "script/catalogue.h"
 #include "script/script.h"
@@ -17,10 +19,15 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <type_traits>
+#include <vector>
 
 namespace velmo {
 
+class DesktopControl;
 class Interpreter;
+class PowerService;
+class SoundService;
 
 // What an executor gets: the expanded parameters (it may change them) and the line index.
 struct Exec {
@@ -82,6 +89,19 @@ struct RunHooks {
     int slowMotion = 0;
 };
 
+// What a run talks to besides the host. Each interpreter has its own set, so that runs side by
+// side in one process share nothing. Pointers are not owned; a null one means the default.
+struct Services {
+    Desktop *desktop = nullptr;               // through setDesktop; never null after construction
+    DesktopControl *desktopControl = nullptr; // keys and foreign windows; null without an X server
+    SoundService *sound = nullptr;            // null: Qt Multimedia, made on first use
+    PowerService *power = nullptr;            // null: logind
+    QString pdfFolder;                        // every print job becomes a PDF file here; empty: off
+    double twipsPerPixel = kTwipsPerPixel96;  // what "PIXEL" in arithmetic converts with
+    PluginRegistry plugins;
+    DriveMap drives;
+};
+
 class Interpreter : public QObject {
     Q_OBJECT
 public:
@@ -90,8 +110,46 @@ public:
 
     Host &host() { return *m_host; }
     void setHost(Host *host) { m_host = host; }
-    Desktop &desktop() { return *m_desktop; }
+    Desktop &desktop() { return *services.desktop; }
+    // Also takes the desktop's control side, when it has one.
     void setDesktop(Desktop *desktop);
+    const DriveMap &drives() const { return services.drives; }
+    // Ignores factors that are not positive numbers.
+    void setTwipsPerPixel(double twipsPerPixel);
+
+    // Arithmetic and conditions with this interpreter's screen ratio.
+    double Calculate(const QString &text) const { return velmo::Calculate(text, services.twipsPerPixel); }
+    double TestCondition(const QString &text, int defaultValue) const
+    {
+        return velmo::TestCondition(text, defaultValue, services.twipsPerPixel);
+    }
+
+    Services services;
+
+    // Per-run state of the layers above (display windows, the print job, the sound output):
+    // made on first use, with the interpreter as argument when T takes one, and destroyed
+    // with the interpreter in the order made.
+    template <class T> T &extension()
+    {
+        if (T *found = findExtension<T>())
+            return *found;
+        std::unique_ptr<T> made;
+        if constexpr (std::is_constructible_v<T, Interpreter &>)
+            made = std::make_unique<T>(*this);
+        else
+            made = std::make_unique<T>();
+        T &object = *made;
+        m_extensions.push_back({&ExtensionKey<T>::id, std::shared_ptr<void>(std::move(made))});
+        return object;
+    }
+    template <class T> T *findExtension() const
+    {
+        for (const Extension &e : m_extensions) {
+            if (e.key == &ExtensionKey<T>::id)
+                return static_cast<T *>(e.object.get());
+        }
+        return nullptr;
+    }
 
     Script script;
     VariableStore variables;
@@ -224,14 +282,22 @@ private:
     void reportStructureError(const QString &text);
     void onDeferTimer();
 
+    template <class T> struct ExtensionKey {
+        static constexpr char id = 0;
+    };
+    struct Extension {
+        const char *key;
+        std::shared_ptr<void> object;
+    };
+
     Host *m_host;
-    Desktop *m_desktop;
     Desktop m_nullDesktop;
     CommandTable m_table;
     SystemError m_error;
     qint64 m_lastEvents = 0; // when window messages were last let through
     mutable std::vector<std::shared_ptr<PreparedLine>> m_prepared;
     mutable quint64 m_preparedRevision = 0;
+    std::vector<Extension> m_extensions;
 };
 
 // Display commands building controls: no script events until the scope ends, on every way out.

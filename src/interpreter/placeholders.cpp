@@ -5,6 +5,7 @@
 #include "expression.h"
 #include "platform/disks.h"
 #include "platform/shell_association.h"
+#include "platform/single_instance.h"
 #include "platform/units.h"
 #include "script/encoding.h"
 #include "script/params.h"
@@ -27,8 +28,6 @@
 
 #include <climits>
 #include <cmath>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace velmo {
 
@@ -70,15 +69,6 @@ bool isGerman()
 
 // ---------------------------------------------------------------------------------------------
 // The format function behind "§"
-
-bool isDigits(QStringView s)
-{
-    for (QChar c : s) {
-        if (!c.isDigit())
-            return false;
-    }
-    return true;
-}
 
 // A number as scripts write it: optional sign, digits with one decimal separator (the user's or
 // "."), optional exponent.
@@ -837,13 +827,13 @@ QString fileName(Ph &p)
 QString fileLongName(Ph &p)
 {
     // Linux has no 8.3 names: both forms are the path with the on-disk spelling.
-    const QString native = NativePath(resolvedArg(p));
+    const QString native = NativePath(resolvedArg(p), p.ip.drives());
     return !native.isEmpty() && QFileInfo::exists(native) ? native : QString();
 }
 
 QFileInfo fileInfoOf(Ph &p)
 {
-    const QString native = NativePath(resolvedArg(p));
+    const QString native = NativePath(resolvedArg(p), p.ip.drives());
     return native.isEmpty() ? QFileInfo() : QFileInfo(native);
 }
 
@@ -871,7 +861,7 @@ QString fileTime(Ph &p)
 
 QString fileExists(Ph &p)
 {
-    return flagText(!p.arg.isEmpty() && PathExists(resolvedArg(p)));
+    return flagText(!p.arg.isEmpty() && PathExists(resolvedArg(p), p.ip.drives()));
 }
 
 // CR LF, LF and CR each end a line; a last line without an end counts too.
@@ -912,18 +902,18 @@ QString fileEnd(Ph &p)
 }
 
 // Folder of a drive argument: a letter ("C", "C:", "C:\"), a path, or the current folder.
-QString driveFolder(const QString &arg)
+QString driveFolder(const QString &arg, const DriveMap &drives)
 {
     if (arg.isEmpty())
         return QDir::currentPath();
     if (arg[0].isLetter() && (arg.size() == 1 || arg[1] == u':'))
-        return NativePath(QString(arg[0]) + QStringLiteral(":/"));
-    return NativePath(arg);
+        return NativePath(QString(arg[0]) + QStringLiteral(":/"), drives);
+    return NativePath(arg, drives);
 }
 
 DiskInfo diskOf(Ph &p)
 {
-    return QueryDisk(driveFolder(p.arg));
+    return QueryDisk(driveFolder(p.arg, p.ip.drives()));
 }
 
 QString diskName(Ph &p)
@@ -950,16 +940,16 @@ QString programFor(Ph &p)
 {
     if (p.arg.isEmpty())
         return {};
-    return ProgramForFile(NativePath(resolvedArg(p)));
+    return ProgramForFile(NativePath(resolvedArg(p), p.ip.drives()));
 }
 
 // Files only, as a listing without the folder attribute gives them.
-QStringList matchingFiles(const QString &pattern)
+QStringList matchingFiles(const QString &pattern, const DriveMap &drives)
 {
     QStringList names;
     if (pattern.isEmpty())
         return names;
-    for (const QFileInfo &info : ListEntries(pattern)) {
+    for (const QFileInfo &info : ListEntries(pattern, drives)) {
         if (!info.isDir())
             names << info.fileName();
     }
@@ -968,14 +958,14 @@ QStringList matchingFiles(const QString &pattern)
 
 QString fileCount(Ph &p)
 {
-    return QString::number(matchingFiles(p.arg).size());
+    return QString::number(matchingFiles(p.arg, p.ip.drives()).size());
 }
 
 QString files(Ph &p)
 {
     PlaceholderState &state = stateOf(p.ip);
     if (!p.arg.isEmpty()) {
-        state.listing = matchingFiles(p.arg);
+        state.listing = matchingFiles(p.arg, p.ip.drives());
         state.next = 0;
     }
     if (state.next >= state.listing.size())
@@ -996,7 +986,7 @@ QString tempPath(Ph &)
 
 QString tempFile(Ph &p)
 {
-    QString folder = NativePath(tempFolderText());
+    QString folder = NativePath(tempFolderText(), p.ip.drives());
     if (folder.isEmpty())
         folder = QDir::tempPath();
     // Created exclusively with owner-only rights; QTemporaryFile uses O_EXCL and 0600.
@@ -1045,7 +1035,7 @@ QString withoutTrailingSlash(QString path)
 QString specialFolder(Ph &p)
 {
     qint64 n = -1;
-    if (p.arg.isEmpty() || !toWhole(Calculate(p.arg), n))
+    if (p.arg.isEmpty() || !toWhole(p.ip.Calculate(p.arg), n))
         return {};
     const auto location = [](QStandardPaths::StandardLocation l) {
         return withoutTrailingSlash(QStandardPaths::writableLocation(l));
@@ -1139,8 +1129,8 @@ QString screenColour(Ph &p)
         if (comma < 0)
             return {};
         qint64 x = 0, y = 0;
-        if (!toWhole(Calculate(p.arg.left(comma)) * desktop.dpiX() / 25.4, x)
-            || !toWhole(Calculate(p.arg.mid(comma + 1)) * desktop.dpiY() / 25.4, y))
+        if (!toWhole(p.ip.Calculate(p.arg.left(comma)) * desktop.dpiX() / 25.4, x)
+            || !toWhole(p.ip.Calculate(p.arg.mid(comma + 1)) * desktop.dpiY() / 25.4, y))
             return {};
         at = QPoint(int(x), int(y));
     }
@@ -1214,14 +1204,14 @@ QString popupChoice(Ph &p)
 
 QString calculate(Ph &p)
 {
-    return NumberToText(TestCondition(p.arg, 0));
+    return NumberToText(p.ip.TestCondition(p.arg, 0));
 }
 
 // "n,text": the count (computed) and the text; false when there is no comma or no count.
 bool countAndText(const Ph &p, qint64 &n, QString &text)
 {
     const qsizetype comma = p.arg.indexOf(u',');
-    if (comma < 0 || !toWhole(Calculate(p.arg.left(comma)), n, 0))
+    if (comma < 0 || !toWhole(p.ip.Calculate(p.arg.left(comma)), n, 0))
         return false;
     text = p.arg.mid(comma + 1);
     return true;
@@ -1248,9 +1238,9 @@ QString middlePart(Ph &p)
         return {};
     const qsizetype second = p.arg.indexOf(u',', first + 1);
     qint64 start = 0, length = -1;
-    if (!toWhole(Calculate(p.arg.left(first)), start, 1))
+    if (!toWhole(p.ip.Calculate(p.arg.left(first)), start, 1))
         return {};
-    if (second >= 0 && !toWhole(Calculate(p.arg.mid(first + 1, second - first - 1)), length, 0))
+    if (second >= 0 && !toWhole(p.ip.Calculate(p.arg.mid(first + 1, second - first - 1)), length, 0))
         return {};
     const QString text = p.arg.mid(second >= 0 ? second + 1 : first + 1);
     return start > text.size() ? QString() : text.mid(start - 1, length);
@@ -1259,7 +1249,7 @@ QString middlePart(Ph &p)
 QString asciiChar(Ph &p)
 {
     qint64 n = 0;
-    if (!toWhole(Calculate(p.arg), n))
+    if (!toWhole(p.ip.Calculate(p.arg), n))
         return {};
     return QString(AnsiChar(static_cast<unsigned char>(n & 255)));
 }
@@ -1268,7 +1258,7 @@ QString asciiChar(Ph &p)
 QString radixDigits(Ph &p, int base)
 {
     qint64 n = 0;
-    if (!toWhole(Calculate(p.arg), n))
+    if (!toWhole(p.ip.Calculate(p.arg), n))
         return {};
     const quint32 u = quint32(qint32(n));
     if (base == 2) {
@@ -1372,7 +1362,7 @@ QString fontName(Ph &p)
 {
     qint64 n = 0;
     const QStringList fonts = p.ip.desktop().screenFonts();
-    if (!toWhole(Calculate(p.arg), n, 1, fonts.size()))
+    if (!toWhole(p.ip.Calculate(p.arg), n, 1, fonts.size()))
         return {};
     return fonts[n - 1];
 }
@@ -1392,7 +1382,7 @@ QString commandLine(Ph &p)
 QString commandWord(Ph &p)
 {
     qint64 n = 0;
-    if (p.arg.isEmpty() || !toWhole(Calculate(p.arg), n) || n <= 0)
+    if (p.arg.isEmpty() || !toWhole(p.ip.Calculate(p.arg), n) || n <= 0)
         return {};
     const QStringList words = p.ip.script.header.CommandLine.split(u' ');
     return words[qMin<qint64>(n, words.size()) - 1];
@@ -1411,28 +1401,7 @@ QString appVersion(Ph &)
     return QStringLiteral("%1.%2.%3").arg(v.majorVersion()).arg(v.minorVersion()).arg(v.microVersion());
 }
 
-// Another process of this user runs the same program file (same device and inode).
-QString alreadyRunning(Ph &)
-{
-    struct stat self {};
-    if (::stat("/proc/self/exe", &self) != 0)
-        return QStringLiteral("0");
-    const QString own = QString::number(::getpid());
-    const uid_t uid = ::getuid();
-    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString &pid : entries) {
-        if (pid == own || !isDigits(pid))
-            continue;
-        const QByteArray dir = "/proc/" + pid.toLatin1();
-        struct stat owner {};
-        struct stat exe {};
-        if (::stat(dir.constData(), &owner) != 0 || owner.st_uid != uid)
-            continue;
-        if (::stat((dir + "/exe").constData(), &exe) == 0 && exe.st_dev == self.st_dev && exe.st_ino == self.st_ino)
-            return QStringLiteral("-1");
-    }
-    return QStringLiteral("0");
-}
+QString alreadyRunning(Ph &) { return OtherInstanceRunning() ? QStringLiteral("-1") : QStringLiteral("0"); }
 
 QString systemVersion(Ph &)
 {
@@ -1483,7 +1452,7 @@ QString folderChoice(Ph &p)
     const qsizetype semicolon = p.arg.indexOf(u';');
     const QString prompt = semicolon < 0 ? p.arg : p.arg.left(semicolon);
     const QString start = semicolon < 0 ? QString() : p.arg.mid(semicolon + 1);
-    return p.ip.host().browseForFolder(start, QString(), prompt);
+    return p.ip.host().browseForFolder(start, QString(), prompt, p.ip.drives().drives());
 }
 
 const QHash<QString, Entry> &placeholderTable()

@@ -44,8 +44,8 @@ int main(int argc, char **argv)
     else
         host = std::make_unique<WidgetHost>();
 
-    DriveMap::instance().setDrives(LoadDriveMapFromRegistry(DriveMap::instance().drives()));
     Interpreter interpreter(host.get());
+    interpreter.services.drives.setDrives(LoadDriveMapFromRegistry(interpreter.drives().drives()));
     interpreter.setCommandTable(FullCommandTable());
     // Keys, pointer and foreign windows need an X server; without one they fail quietly.
     std::unique_ptr<X11Desktop> desktop = qEnvironmentVariableIsEmpty("DISPLAY") ? nullptr : X11Desktop::open(LikeMatch);

@@ -447,7 +447,7 @@ void ExecSchreibeInDatei(Interpreter &ip, Exec &exec)
     }
 
     ip.clearError();
-    const QString native = NativePath(fileName);
+    const QString native = NativePath(fileName, ip.drives());
     int error = 0;
     if (native.isEmpty()) {
         error = ENOENT;
@@ -481,7 +481,7 @@ void ExecLeseAusDatei(Interpreter &ip, Exec &exec)
     ip.clearError();
 
     const QString resolved = ip.resolveFile(fileName);
-    const QString native = NativePath(resolved);
+    const QString native = NativePath(resolved, ip.drives());
     QString result;
     bool failed = false;
     const QFileInfo info(native);

@@ -101,13 +101,13 @@ QList<FileFilter> parseFileTypes(const QString &value)
 }
 
 // The proposed name with its folder part made native; a folder that does not resolve is dropped.
-QString proposedFile(const QString &value)
+QString proposedFile(const QString &value, const DriveMap &drives)
 {
     QString folder, name;
     SplitPath(value, folder, name);
     if (folder.isEmpty())
         return value;
-    const QString native = NativePath(folder);
+    const QString native = NativePath(folder, drives);
     return native.isEmpty() ? name : AddBackslash(native) + name;
 }
 
@@ -117,21 +117,8 @@ QString proposedFile(const QString &value)
 // percentage of "Status".
 class StatusLink : public QObject {
 public:
-    static StatusLink &of(Interpreter &interp)
+    explicit StatusLink(Interpreter &interp)
     {
-        if (QObject *link = interp.findChild<QObject *>(name(), Qt::FindDirectChildrenOnly))
-            return *static_cast<StatusLink *>(link);
-        return *new StatusLink(interp);
-    }
-
-    int lastPercent = 0;
-
-private:
-    static QString name() { return QStringLiteral("velmoStatusLink"); }
-
-    explicit StatusLink(Interpreter &interp) : QObject(&interp)
-    {
-        setObjectName(name());
         Interpreter *ip = &interp;
         connect(ip, &Interpreter::closeRunWindows, this, [ip] { ip->host().closeStatus(); });
         connect(ip, &Interpreter::runStopped, this, [ip](int mode) {
@@ -139,12 +126,14 @@ private:
                 ip->host().closeStatus();
         });
     }
+
+    int lastPercent = 0;
 };
 
 // Millimetres from the screen's edge to pixels; absurd values are held on the screen's scale.
-int mmToPixels(const QString &value)
+int mmToPixels(const Interpreter &ip, const QString &value)
 {
-    const double px = Calculate(value) * kTwipsPerMm / TwipsPerPixel();
+    const double px = ip.Calculate(value) * kTwipsPerMm / ip.services.twipsPerPixel;
     if (!std::isfinite(px))
         return 0;
     return int(std::lround(std::clamp(px, -100000.0, 100000.0)));
@@ -217,7 +206,7 @@ void ExecDateiwahl(Interpreter &interp, Exec &exec)
         case u'O': request.save = false; break;
         case u'S': request.save = true; break;
         case u'T': request.title = value; break;
-        case u'V': request.fileName = proposedFile(value); break;
+        case u'V': request.fileName = proposedFile(value, interp.drives()); break;
         case u'E': request.filters = parseFileTypes(value); break;
         case u'M': request.mustExist = true; break;
         case u'C': cancelStops = false; break;
@@ -277,9 +266,10 @@ void ExecPfadwahl(Interpreter &interp, Exec &exec)
     request.startFolder = startFolder;
     request.defaultDrive = startFolder.size() >= 2 && startFolder[1] == u':' ? startFolder.left(2) : QStringLiteral("C:");
     request.subfolder = subfolder;
-    request.check = [mode, drive = request.defaultDrive](const QString &candidate) {
+    request.drives = interp.drives().drives();
+    request.check = [mode, drive = request.defaultDrive, drives = interp.drives()](const QString &candidate) {
         QString systemError;
-        if (ValidateFolderPath(candidate, drive, mode, &systemError))
+        if (ValidateFolderPath(candidate, drive, mode, &systemError, drives))
             return QString();
         if (systemError.isEmpty())
             return QStringLiteral("Der eingegebene Pfad ist ungültig!");
@@ -339,7 +329,7 @@ void ExecStatus(Interpreter &interp, Exec &exec)
     QString text = exec.params;
     QString options;
     SplitOptions(text, options);
-    StatusLink &link = StatusLink::of(interp);
+    StatusLink &link = interp.extension<StatusLink>();
     Host &host = interp.host();
 
     StatusUpdate update;
@@ -361,8 +351,8 @@ void ExecStatus(Interpreter &interp, Exec &exec)
             update.percent = qBound(0, link.lastPercent, 100);
             break;
         }
-        case u'X': update.left = mmToPixels(value); break;
-        case u'Y': update.top = mmToPixels(value); break;
+        case u'X': update.left = mmToPixels(interp, value); break;
+        case u'Y': update.top = mmToPixels(interp, value); break;
         case u'U': host.closeStatus(); return;
         case u'N': update.lockCancel = true; break;
         case u'F': progress = value; break;
@@ -418,14 +408,15 @@ void StatusCancelled(Interpreter &interp)
 
 // ---------------------------------------------------------------- folder check and browser
 
-bool ValidateFolderPath(const QString &path, const QString &defaultDrive, FolderMode mode, QString *systemError)
+bool ValidateFolderPath(const QString &path, const QString &defaultDrive, FolderMode mode, QString *systemError,
+                        const DriveMap &drives)
 {
     Q_UNUSED(defaultDrive); // a path of one leading separator is complete on this system
     QString p = path.trimmed();
 
-    if (mode == FolderMode::MustExist && !QFileInfo(NativePath(p)).isDir())
+    if (mode == FolderMode::MustExist && !QFileInfo(NativePath(p, drives)).isDir())
         return false;
-    if (mode == FolderMode::MustNotExist && PathExists(p.endsWith(u'/') || p.endsWith(u'\\') ? p.chopped(1) : p))
+    if (mode == FolderMode::MustNotExist && PathExists(p.endsWith(u'/') || p.endsWith(u'\\') ? p.chopped(1) : p, drives))
         return false;
     if (HasWildcards(p))
         return false;
@@ -440,7 +431,7 @@ bool ValidateFolderPath(const QString &path, const QString &defaultDrive, Folder
         if (p.size() == 2 || !IsSeparator(p[2]))
             p.insert(2, u'\\');
         rootLength = 3;
-        const QString root = DriveMap::instance().folderFor(p[0]);
+        const QString root = drives.folderFor(p[0]);
         if (root.isEmpty() || !QFileInfo(root).isDir()) {
             if (systemError)
                 *systemError = ErrorText(68);
@@ -501,7 +492,8 @@ private:
 
 } // namespace
 
-QString BrowseForFolder(QWidget *owner, const QString &startFolder, const QString &fileTest, const QString &prompt)
+QString BrowseForFolder(QWidget *owner, const QString &startFolder, const QString &fileTest, const QString &prompt,
+                        const DriveLetters &drives)
 {
     FolderBrowser browser(owner, fileTest);
     browser.setObjectName(QStringLiteral("BrowseForFolder"));
@@ -514,7 +506,7 @@ QString BrowseForFolder(QWidget *owner, const QString &startFolder, const QStrin
     browser.setLabelText(QFileDialog::FileType, QStringLiteral("Dateityp:"));
     browser.setLabelText(QFileDialog::Accept, QStringLiteral("OK"));
     browser.setLabelText(QFileDialog::Reject, QStringLiteral("Abbrechen"));
-    const QString start = startFolder.isEmpty() ? QString() : NativePath(startFolder);
+    const QString start = startFolder.isEmpty() ? QString() : NativePath(startFolder, DriveMap(drives));
     if (!start.isEmpty() && QFileInfo(start).isDir())
         browser.setDirectory(start);
 

@@ -6,10 +6,8 @@
 
 namespace velmo {
 
-// The sound output the commands use: Qt Multimedia unless another one was installed.
+// The sound output the commands use: the interpreter's sound service, else Qt Multimedia.
 SoundService &SoundOf(Interpreter &ip);
-// Installs a sound output (nullptr: back to Qt Multimedia); the caller keeps ownership.
-void SetSoundService(SoundService *service);
 
 // Stops the wave sound and closes the media device.
 void StopSound(Interpreter &ip);

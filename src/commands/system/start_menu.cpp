@@ -188,7 +188,7 @@ std::pair<QString, QString> execFor(const QString &commandLine, const SearchCont
     QString program = args.takeFirst();
     QString folder;
     const QString found = ResolveFile(program, context);
-    const QFileInfo info(found.isEmpty() ? QString() : NativePath(found));
+    const QFileInfo info(found.isEmpty() ? QString() : NativePath(found, DrivesOf(context)));
     if (!found.isEmpty() && info.isFile()) {
         folder = info.absolutePath();
         if (info.isExecutable()) {

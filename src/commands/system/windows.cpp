@@ -13,12 +13,20 @@
 
 namespace velmo {
 
+namespace {
+
+// Set once the user was told that desktop commands are passed over.
+struct NoDesktopNotice {
+    bool told = false;
+};
+
+} // namespace
+
 DesktopControl *ControlOf(Interpreter &ip)
 {
-    auto *control = dynamic_cast<DesktopControl *>(&ip.desktop());
-    static bool told = false;
-    if (!control && !told && !ip.host().hasDisplay()) {
-        told = true;
+    DesktopControl *control = ip.services.desktopControl;
+    if (!control && !ip.host().hasDisplay() && !ip.extension<NoDesktopNotice>().told) {
+        ip.extension<NoDesktopNotice>().told = true;
         std::fputs("Velmo: keine X-Anzeige; Tasten, Maus und Fenster werden übergangen.\n", stderr);
     }
     return control;
