@@ -457,34 +457,7 @@ void Interpreter::RunScript(int &startLine, int &mode)
                     Exec exec{params, line};
                     exec.prepared = prep.get();
                     run(*this, exec);
-                    switch (code) {
-                    case Cmd::Starte:
-                        if (exec.result == 3) {
-                            StopRun(-1);
-                            leave = true;
-                        } else if (exec.result == 4) {
-                            repeatLine = true;
-                        }
-                        break;
-                    case Cmd::SchreibeInDatei:
-                        if (exec.result != 0)
-                            ReportError(QStringLiteral("Fehlschlag"), QStringLiteral("beim Schreiben in Datei"));
-                        break;
-                    case Cmd::LeseAusDatei:
-                        if (exec.result != 0)
-                            ReportError(QStringLiteral("Fehlschlag"), QStringLiteral("beim Lesen aus Datei"));
-                        break;
-                    case Cmd::Dateiwahl:
-                    case Cmd::SchriftWaehlen:
-                        if (m_error.number != 0) {
-                            noteFailure(3);
-                            StopRun(-1);
-                            leave = true;
-                        }
-                        break;
-                    default:
-                        break;
-                    }
+                    leave = afterExecutor(exec.after, repeatLine);
                 }
             } else {
                 services.plugins.execute(code, params);
@@ -628,6 +601,32 @@ void Interpreter::scanBlock(int &line, bool skipBranches) const
             return;
         }
     }
+}
+
+// Carries out what an executor asked for; true when the run loop is to be left.
+bool Interpreter::afterExecutor(After after, bool &repeatLine)
+{
+    switch (after) {
+    case After::Next:
+        return false;
+    case After::StopRun:
+        StopRun(-1);
+        return true;
+    case After::RepeatLine:
+        repeatLine = true;
+        return false;
+    case After::ReportWriteFailure:
+        ReportError(QStringLiteral("Fehlschlag"), QStringLiteral("beim Schreiben in Datei"));
+        return false;
+    case After::ReportReadFailure:
+        ReportError(QStringLiteral("Fehlschlag"), QStringLiteral("beim Lesen aus Datei"));
+        return false;
+    case After::Cancelled:
+        noteFailure(3);
+        StopRun(-1);
+        return true;
+    }
+    return false;
 }
 
 void Interpreter::reportStructureError(const QString &text)

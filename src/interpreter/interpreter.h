@@ -29,11 +29,21 @@ class Interpreter;
 class PowerService;
 class SoundService;
 
+// What the run loop does once an executor has returned; the executor says so by name.
+enum class After : quint8 {
+    Next,               // on with the next line
+    StopRun,            // stop the run (the executor has noted why)
+    RepeatLine,         // run the same line again
+    ReportWriteFailure, // report the pending error as a failed write, then go on
+    ReportReadFailure,  // report the pending error as a failed read, then go on
+    Cancelled,          // a dialog was cancelled: the run stops with exit status 3
+};
+
 // What an executor gets: the expanded parameters (it may change them) and the line index.
 struct Exec {
     QString &params;
     int &line;
-    int result = 0; // only where the run loop looks at it
+    After after = After::Next;
     // The line's prepared parts, for executors that split their parameters before expansion.
     const PreparedLine *prepared = nullptr;
 };
@@ -280,6 +290,7 @@ private:
     PreparedLine &preparedEntry(int line) const;
     void expandLine(const ExpansionPlan &plan, QString &params);
     void reportStructureError(const QString &text);
+    bool afterExecutor(After after, bool &repeatLine);
     void onDeferTimer();
 
     template <class T> struct ExtensionKey {

@@ -467,7 +467,8 @@ void ExecSchreibeInDatei(Interpreter &ip, Exec &exec)
     }
     if (error)
         ip.setErrorFromErrno(error);
-    exec.result = ip.pendingError().number;
+    if (ip.pendingError().number != 0)
+        exec.after = After::ReportWriteFailure;
 }
 
 void ExecLeseAusDatei(Interpreter &ip, Exec &exec)
@@ -528,7 +529,8 @@ void ExecLeseAusDatei(Interpreter &ip, Exec &exec)
         }
     }
     ip.SetVariable(variable, result);
-    exec.result = failed ? 1 : 0;
+    if (failed)
+        exec.after = After::ReportReadFailure;
 }
 
 } // namespace velmo

@@ -188,7 +188,8 @@ void ExecEingabe(Interpreter &interp, Exec &exec)
     interp.SetVariable(name, answer);
 }
 
-void ExecDateiwahl(Interpreter &interp, Exec &exec)
+// Leaves the cancel pending when it is to end the run.
+static void chooseFileFor(Interpreter &interp, Exec &exec)
 {
     QString options = exec.params;
     const QString name = takeResultVariable(options);
@@ -233,6 +234,13 @@ void ExecDateiwahl(Interpreter &interp, Exec &exec)
         // Left pending: the run loop ends the run.
         interp.setError(kDialogCancelled);
     }
+}
+
+void ExecDateiwahl(Interpreter &interp, Exec &exec)
+{
+    chooseFileFor(interp, exec);
+    if (interp.pendingError().number != 0)
+        exec.after = After::Cancelled;
 }
 
 void ExecPfadwahl(Interpreter &interp, Exec &exec)
@@ -296,7 +304,8 @@ void ExecPfadwahl(Interpreter &interp, Exec &exec)
         QDir::setCurrent(interp.programDir);
 }
 
-void ExecSchriftWaehlen(Interpreter &interp, Exec &exec)
+// Leaves the cancel pending when it is to end the run.
+static void chooseFontFor(Interpreter &interp, Exec &exec)
 {
     QString prompt = exec.params;
     const QString name = takeResultVariable(prompt);
@@ -322,6 +331,13 @@ void ExecSchriftWaehlen(Interpreter &interp, Exec &exec)
     }
     interp.SetVariable(name, family);
     interp.SetVariable(QStringLiteral("Schriftgröße"), singleText(size));
+}
+
+void ExecSchriftWaehlen(Interpreter &interp, Exec &exec)
+{
+    chooseFontFor(interp, exec);
+    if (interp.pendingError().number != 0)
+        exec.after = After::Cancelled;
 }
 
 void ExecStatus(Interpreter &interp, Exec &exec)

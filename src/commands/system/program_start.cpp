@@ -87,7 +87,6 @@ int ShowStateOf(const QString &options)
 
 void ExecStarte(Interpreter &ip, Exec &exec)
 {
-    exec.result = 0;
     QString text = exec.params;
     QString options;
     SplitFirst(text, options, QStringLiteral("|"));
@@ -147,9 +146,9 @@ void ExecStarte(Interpreter &ip, Exec &exec)
     }
     if (answer == Answer::Abort) {
         ip.noteFailure(2);
-        exec.result = 3;
+        exec.after = After::StopRun;
     } else if (answer == Answer::Retry) {
-        exec.result = 4;
+        exec.after = After::RepeatLine;
     }
 }
 
