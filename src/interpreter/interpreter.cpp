@@ -122,6 +122,8 @@ void Interpreter::processEvents()
         return;
     m_lastEvents = now;
     QCoreApplication::processEvents();
+    // What the editor changed meanwhile (hooks, breakpoints) takes effect from the next line.
+    updateTrap();
 }
 
 // ---------------------------------------------------------------- run loop
@@ -166,6 +168,7 @@ void Interpreter::RunScript(int &startLine, int &mode)
         emit runStarting();
         services.plugins.initAll();
     }
+    updateTrap();
 
     const bool singleStep = startLine == end && mode == RunMode::SingleStep;
     double loopEnd = 0; // a counter loop without its own end value uses the last one computed
@@ -176,20 +179,13 @@ void Interpreter::RunScript(int &startLine, int &mode)
         if (mode >= RunMode::Resume)
             state.CurrentLine = line;
         clearError();
-        if (hooks.showLine)
-            hooks.showLine(line, false);
-        const ScriptLine &current = script.line(line);
-        if (!firstLine && (current.Flags & LineFlag::Breakpoint)) {
-            startLine = line;
-            state.StopRequested = true;
-            break;
-        }
-        if (startLine != end && state.RunMode == RunMode::SingleStep) {
+        if (Q_UNLIKELY(m_trap) && traceLine(line, firstLine, startLine != end)) {
             startLine = line;
             state.StopRequested = true;
             break;
         }
         firstLine = false;
+        const ScriptLine &current = script.line(line);
 
         int code = current.Code;
         if (code == Cmd::Kommentar || (current.Flags & LineFlag::CommentedOut))
@@ -214,44 +210,9 @@ void Interpreter::RunScript(int &startLine, int &mode)
         case Cmd::Marke:
             break;
 
-        case Cmd::Beende: {
-            QChar letter;
-            QString value;
-            int pos = 0;
-            bool done = false;
-            while (!done && NextOption(params, letter, value, pos)) {
-                switch (letter.unicode()) {
-                case u'B':
-                    if (TestCondition(value, 0) == 0)
-                        done = true;
-                    break;
-                case u'M':
-                    messageBox(value, QStringLiteral("Abbruch"), Buttons::Ok, Icon::Warning);
-                    break;
-                case u'S': {
-                    const int bis = findLoopEnd(line);
-                    if (bis >= 0)
-                        line = bis;
-                    state.LoopBack = false;
-                    done = true;
-                    break;
-                }
-                case u'L':
-                    if (!skipIfBlock(line, false))
-                        leave = true;
-                    done = true;
-                    break;
-                case u'C':
-                    StopRun(-1);
-                    leave = true;
-                    done = true;
-                    break;
-                default:
-                    break;
-                }
-            }
+        case Cmd::Beende:
+            leave = runBeende(params, line);
             break;
-        }
 
         case Cmd::GeheZu:
         case Cmd::Aufruf: {
@@ -331,59 +292,9 @@ void Interpreter::RunScript(int &startLine, int &mode)
                 leave = true;
             break;
 
-        case Cmd::SchleifeAb: {
-            QString condition = params;
-            QString options;
-            SplitOptions(condition, options);
-            double step = 1;
-            QString counter;
-            QChar letter;
-            QString value;
-            int pos = 0;
-            while (NextOption(options, letter, value, pos)) {
-                switch (letter.unicode()) {
-                case u'Z':
-                    counter = value;
-                    if (counter.startsWith(u'[') && counter.endsWith(u']') && counter.size() >= 2)
-                        counter = counter.mid(1, counter.size() - 2);
-                    break;
-                case u'S':
-                    if (!state.LoopBack)
-                        SetVariable(counter, NumberToText(Calculate(value)));
-                    break;
-                case u'E':
-                    loopEnd = Calculate(value);
-                    break;
-                case u'W':
-                    step = Calculate(value);
-                    break;
-                default:
-                    break;
-                }
-            }
-            bool finished = false;
-            if (state.LoopBack && step != 0 && !counter.isEmpty()) {
-                const double v = IncrementVariable(counter, step);
-                finished = step > 0 ? v > loopEnd : v < loopEnd;
-            }
-            if (!finished && !condition.isEmpty())
-                finished = EvaluateCondition(condition + u'|') != Condition::True;
-            state.LoopBack = false;
-            if (state.StopRequested) {
-                leave = true;
-                break;
-            }
-            if (finished) {
-                const int bis = findLoopEnd(line);
-                if (bis < 0) {
-                    reportStructureError(QStringLiteral("Zu 'Schleife Ab' in Zeile %1 fehlt 'Schleife Bis'!").arg(line + 1));
-                    leave = true;
-                    break;
-                }
-                line = bis;
-            }
+        case Cmd::SchleifeAb:
+            leave = runSchleifeAb(params, line, loopEnd);
             break;
-        }
 
         case Cmd::SchleifeBis: {
             if (!params.isEmpty() && EvaluateCondition(params + u'|') == Condition::True)
@@ -404,52 +315,10 @@ void Interpreter::RunScript(int &startLine, int &mode)
             state.ErrorDisplay = params == QLatin1String("Ja");
             break;
 
-        case Cmd::Warte: {
-            state.WaitLine = line;
-            const QChar kind = params.isEmpty() ? QChar() : params[0];
-            double intervalMs = 0;
-            if (kind == u'P') {
-                state.WaitSpec.clear();
-                intervalMs = Calculate(GetOptionValue(params, u'P')) * 1000.0;
-                if (!(intervalMs > 0))
-                    break;
-            } else if (kind == u'E') {
-                if (state.InEventHandler) {
-                    messageBox(QStringLiteral("Endlos warten in Unterprogramm ungültig (\"Zurück\" verwenden!)!"),
-                               QStringLiteral("Fehler!"), Buttons::Ok, Icon::Error);
-                    state.StopRequested = true;
-                    noteFailure(2);
-                    break;
-                }
-                state.Waiting = true;
+        case Cmd::Warte:
+            if (runWarte(params, current.Params, line))
                 return;
-            } else if (kind == u'Q') {
-                state.WaitSpec = current.Params;
-                CheckWaitCondition(state.WaitSpec);
-                intervalMs = 10;
-            } else {
-                state.WaitSpec = current.Params;
-                intervalMs = 500;
-            }
-            if (CheckWaitCondition(state.WaitSpec))
-                break;
-            WaitTimer.setInterval(std::min(clampInterval(intervalMs), 65000));
-            WaitTimer.start();
-            if (hooks.showLine)
-                hooks.showLine(line, true);
-            if (!state.WaitSpec.isEmpty())
-                ResumeAfterWait();
-            if (state.InEventHandler) {
-                // The handler goes on as the main flow after the wait; its "Zurück" then repeats
-                // the line that was current when the event came.
-                if (!state.CallStack.isEmpty())
-                    state.CallStack.last() -= 1;
-                state.CallStack.append(-1);
-                state.InEventHandler = false;
-            }
-            state.Waiting = true;
-            return;
-        }
+            break;
 
         default:
             if (code >= 0 && code <= Cmd::Last) {
@@ -473,15 +342,8 @@ void Interpreter::RunScript(int &startLine, int &mode)
         if (repeatLine)
             continue;
         if (line < script.LineCount() - 1) {
-            if (hooks.slowMotion > 0) {
-                QElapsedTimer slow;
-                slow.start();
-                const qint64 total = qint64(hooks.slowMotion) * 1000 / 20;
-                while (slow.elapsed() < total && !state.StopRequested) {
-                    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-                    QThread::msleep(10);
-                }
-            }
+            if (Q_UNLIKELY(m_trap))
+                slowDown();
             ++line;
         } else {
             StopRun(-1);
@@ -508,6 +370,152 @@ void Interpreter::RunScript(int &startLine, int &mode)
     StopRun(0);
 }
 
+// "Beende": the first option that applies ends the loop, the block or the run.
+bool Interpreter::runBeende(const QString &params, int &line)
+{
+    bool leave = false;
+    QChar letter;
+    QString value;
+    int pos = 0;
+    bool done = false;
+    while (!done && NextOption(params, letter, value, pos)) {
+        switch (letter.unicode()) {
+        case u'B':
+            if (TestCondition(value, 0) == 0)
+                done = true;
+            break;
+        case u'M':
+            messageBox(value, QStringLiteral("Abbruch"), Buttons::Ok, Icon::Warning);
+            break;
+        case u'S': {
+            const int bis = findLoopEnd(line);
+            if (bis >= 0)
+                line = bis;
+            state.LoopBack = false;
+            done = true;
+            break;
+        }
+        case u'L':
+            if (!skipIfBlock(line, false))
+                leave = true;
+            done = true;
+            break;
+        case u'C':
+            StopRun(-1);
+            leave = true;
+            done = true;
+            break;
+        default:
+            break;
+        }
+    }
+    return leave;
+}
+
+// "Schleife Ab": sets up or steps the counter and leaves the loop when it is done. loopEnd is
+// the run's last end value: a counter loop without its own uses it.
+bool Interpreter::runSchleifeAb(const QString &params, int &line, double &loopEnd)
+{
+    QString condition = params;
+    QString options;
+    SplitOptions(condition, options);
+    double step = 1;
+    QString counter;
+    QChar letter;
+    QString value;
+    int pos = 0;
+    while (NextOption(options, letter, value, pos)) {
+        switch (letter.unicode()) {
+        case u'Z':
+            counter = value;
+            if (counter.startsWith(u'[') && counter.endsWith(u']') && counter.size() >= 2)
+                counter = counter.mid(1, counter.size() - 2);
+            break;
+        case u'S':
+            if (!state.LoopBack)
+                SetVariable(counter, NumberToText(Calculate(value)));
+            break;
+        case u'E':
+            loopEnd = Calculate(value);
+            break;
+        case u'W':
+            step = Calculate(value);
+            break;
+        default:
+            break;
+        }
+    }
+    bool finished = false;
+    if (state.LoopBack && step != 0 && !counter.isEmpty()) {
+        const double v = IncrementVariable(counter, step);
+        finished = step > 0 ? v > loopEnd : v < loopEnd;
+    }
+    if (!finished && !condition.isEmpty())
+        finished = EvaluateCondition(condition + u'|') != Condition::True;
+    state.LoopBack = false;
+    if (state.StopRequested)
+        return true;
+    if (finished) {
+        const int bis = findLoopEnd(line);
+        if (bis < 0) {
+            reportStructureError(QStringLiteral("Zu 'Schleife Ab' in Zeile %1 fehlt 'Schleife Bis'!").arg(line + 1));
+            return true;
+        }
+        line = bis;
+    }
+    return false;
+}
+
+// "Warte": a pause, an endless wait or a wait for a condition. True when the run is left
+// for the timer (or for good) and RunScript returns at once.
+bool Interpreter::runWarte(const QString &params, const QString &rawParams, int line)
+{
+    state.WaitLine = line;
+    const QChar kind = params.isEmpty() ? QChar() : params[0];
+    double intervalMs = 0;
+    if (kind == u'P') {
+        state.WaitSpec.clear();
+        intervalMs = Calculate(GetOptionValue(params, u'P')) * 1000.0;
+        if (!(intervalMs > 0))
+            return false;
+    } else if (kind == u'E') {
+        if (state.InEventHandler) {
+            messageBox(QStringLiteral("Endlos warten in Unterprogramm ungültig (\"Zurück\" verwenden!)!"),
+                       QStringLiteral("Fehler!"), Buttons::Ok, Icon::Error);
+            state.StopRequested = true;
+            noteFailure(2);
+            return false;
+        }
+        state.Waiting = true;
+        return true;
+    } else if (kind == u'Q') {
+        state.WaitSpec = rawParams;
+        CheckWaitCondition(state.WaitSpec);
+        intervalMs = 10;
+    } else {
+        state.WaitSpec = rawParams;
+        intervalMs = 500;
+    }
+    if (CheckWaitCondition(state.WaitSpec))
+        return false;
+    WaitTimer.setInterval(std::min(clampInterval(intervalMs), 65000));
+    WaitTimer.start();
+    if (hooks.showLine)
+        hooks.showLine(line, true);
+    if (!state.WaitSpec.isEmpty())
+        ResumeAfterWait();
+    if (state.InEventHandler) {
+        // The handler goes on as the main flow after the wait; its "Zurück" then repeats
+        // the line that was current when the event came.
+        if (!state.CallStack.isEmpty())
+            state.CallStack.last() -= 1;
+        state.CallStack.append(-1);
+        state.InEventHandler = false;
+    }
+    state.Waiting = true;
+    return true;
+}
+
 bool Interpreter::pushCall(int line)
 {
     if (state.CallStack.size() >= kMaxCallStack) {
@@ -524,14 +532,66 @@ int Interpreter::popCall() { return state.CallStack.isEmpty() ? -1 : state.CallS
 
 int Interpreter::FindLabel(const QString &name) const
 {
-    const QString wanted = UpperText(name);
+    return lineIndex().labels.value(UpperText(name), -1);
+}
+
+const Interpreter::LineIndex &Interpreter::lineIndex() const
+{
+    if (m_index.built && m_index.revision == script.revision())
+        return m_index;
+    m_index.labels.clear();
+    m_index.breakpoints = false;
     for (int i = 0; i < script.LineCount(); ++i) {
         const ScriptLine &l = script.line(i);
-        if (l.Code == Cmd::Marke && !(l.Flags & LineFlag::CommentedOut) && l.Params.size() == wanted.size()
-            && UpperText(l.Params) == wanted)
-            return i;
+        if (l.Flags & LineFlag::Breakpoint)
+            m_index.breakpoints = true;
+        // The first label of a name wins; letter case does not count.
+        if (l.Code == Cmd::Marke && !(l.Flags & LineFlag::CommentedOut)) {
+            const QString key = UpperText(l.Params);
+            if (!m_index.labels.contains(key))
+                m_index.labels.insert(key, i);
+        }
     }
-    return -1;
+    m_index.revision = script.revision();
+    m_index.built = true;
+    return m_index;
+}
+
+// ---------------------------------------------------------------- debug trap
+
+void Interpreter::setHooks(RunHooks runHooks)
+{
+    hooks = std::move(runHooks);
+    updateTrap();
+}
+
+void Interpreter::updateTrap()
+{
+    m_trap = hooks.showLine || hooks.slowMotion > 0 || state.RunMode == RunMode::SingleStep
+             || lineIndex().breakpoints;
+}
+
+// The editor's line display, breakpoints and single step; true when the run pauses here.
+bool Interpreter::traceLine(int line, bool firstLine, bool mayStep)
+{
+    if (hooks.showLine)
+        hooks.showLine(line, false);
+    if (!firstLine && (script.line(line).Flags & LineFlag::Breakpoint))
+        return true;
+    return mayStep && state.RunMode == RunMode::SingleStep;
+}
+
+void Interpreter::slowDown()
+{
+    if (hooks.slowMotion <= 0)
+        return;
+    QElapsedTimer slow;
+    slow.start();
+    const qint64 total = qint64(hooks.slowMotion) * 1000 / 20;
+    while (slow.elapsed() < total && !state.StopRequested) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(10);
+    }
 }
 
 PreparedLine &Interpreter::preparedEntry(int line) const

@@ -13,6 +13,7 @@
 #include "variables.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QObject>
 #include <QTimer>
 #include <array>
@@ -89,7 +90,8 @@ struct RunState {
 inline constexpr int kMaxCallStack = 501;
 inline constexpr int kMaxPendingEvents = 251;
 
-// The editor's hooks into the run loop; unset in the runtime.
+// The editor's hooks into the run loop; unset in the runtime. Set them through setHooks (or
+// call updateTrap after a change), so that the run loop's debug trap knows of them.
 struct RunHooks {
     // Editor: select the executed line (called only when set).
     std::function<void(int line, bool force)> showLine;
@@ -166,6 +168,10 @@ public:
     std::optional<VariableStore> SavedVariables;
     RunState state;
     RunHooks hooks;
+    void setHooks(RunHooks runHooks);
+    // Arms the debug trap when a line display, slow motion, single step or a breakpoint needs
+    // it; the run loop does this itself at each start and whenever it lets messages through.
+    void updateTrap();
     // Display windows plug in here; the interpreter library knows none of them.
     struct DisplayHooks {
         // Display placeholder by name without "ANZEIGE" (".FARBE", ".ELEMENT.TEXT", ...).
@@ -290,6 +296,20 @@ private:
     PreparedLine &preparedEntry(int line) const;
     void expandLine(const ExpansionPlan &plan, QString &params);
     void reportStructureError(const QString &text);
+    bool runBeende(const QString &params, int &line);
+    bool runSchleifeAb(const QString &params, int &line, double &loopEnd);
+    bool runWarte(const QString &params, const QString &rawParams, int line);
+    bool traceLine(int line, bool firstLine, bool mayStep);
+    void slowDown();
+    // Found once per revision of the lines: label lines by upper-case name (the first of a
+    // name wins) and whether any line carries a breakpoint.
+    struct LineIndex {
+        bool built = false;
+        quint64 revision = 0;
+        QHash<QString, int> labels;
+        bool breakpoints = false;
+    };
+    const LineIndex &lineIndex() const;
     bool afterExecutor(After after, bool &repeatLine);
     void onDeferTimer();
 
@@ -308,6 +328,8 @@ private:
     qint64 m_lastEvents = 0; // when window messages were last let through
     mutable std::vector<std::shared_ptr<PreparedLine>> m_prepared;
     mutable quint64 m_preparedRevision = 0;
+    mutable LineIndex m_index;
+    bool m_trap = false; // some debug hook wants to see every line
     std::vector<Extension> m_extensions;
 };
 
