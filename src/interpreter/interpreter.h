@@ -269,7 +269,7 @@ public:
     QString MultimediaResult;
     QString MultimediaError;
     QString TempFileHandedOut;
-    // The "Dateien" listing and other state of the placeholder table (placeholders.cpp).
+    // The "Dateien" listing and other state of the placeholder table (placeholder_table.cpp).
     std::shared_ptr<struct PlaceholderState> placeholderState;
 
 signals:
