@@ -3,6 +3,7 @@
 #include "interpreter.h"
 
 #include "expression.h"
+#include "flow_commands.h"
 #include "variable_commands.h"
 #include "platform/clock.h"
 #include "script/encoding.h"
@@ -321,6 +322,7 @@ void Interpreter::RunScript(int &startLine, int &mode)
             break;
 
         default:
+            Q_ASSERT(!IsFlowCommand(code)); // the list and the cases above agree
             if (code >= 0 && code <= Cmd::Last) {
                 if (Executor run = m_table.run[code]) {
                     Exec exec{params, line};
