@@ -4,7 +4,7 @@
 // so that a stopped run can drop its job before anything reaches the printer.
 #include "printing.h"
 
-#include "drawing.h"
+#include "canvas.h"
 #include "pictures.h"
 #include "view_registry.h"
 
@@ -287,7 +287,7 @@ public:
 
     bool setSetting(const QString &name, const QString &value)
     {
-        const double v = Calculate(value);
+        const double v = m_ip.Calculate(value);
         const int n = std::isfinite(v) && std::abs(v) < 1e6 ? int(std::lround(v)) : 0;
         if (name == u"DRUCKER.AUSRICHTUNG") {
             const int wanted = n == 2 ? 2 : 1;
@@ -346,12 +346,6 @@ private:
 };
 
 PrintJob &jobOf(Interpreter &ip) { return ip.extension<PrintJob>(); }
-
-double number(const QString &value)
-{
-    const double v = Calculate(value);
-    return std::isfinite(v) && std::abs(v) < 1e6 ? v : 0;
-}
 
 } // namespace
 
@@ -415,10 +409,10 @@ void ExecDruckeBild(Interpreter &ip, Exec &exec)
     int position = 0;
     while (NextOption(options, letter, value, position)) {
         switch (letter.unicode()) {
-        case 'X': x = number(value) * page->pxPerMmX; xGiven = true; break;
-        case 'Y': y = number(value) * page->pxPerMmY; yGiven = true; break;
-        case 'W': w = number(value) * page->pxPerMmX; wGiven = true; break;
-        case 'H': h = number(value) * page->pxPerMmY; hGiven = true; break;
+        case 'X': x = canvasNumber(ip, value) * page->pxPerMmX; xGiven = true; break;
+        case 'Y': y = canvasNumber(ip, value) * page->pxPerMmY; yGiven = true; break;
+        case 'W': w = canvasNumber(ip, value) * page->pxPerMmX; wGiven = true; break;
+        case 'H': h = canvasNumber(ip, value) * page->pxPerMmY; hGiven = true; break;
         case 'A': keep = true; break;
         case 'O': mirrorX = true; break;
         case 'E': mirrorY = true; break;

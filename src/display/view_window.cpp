@@ -1,8 +1,8 @@
 // F_View: frame, backing image and the handlers that turn user actions into script events.
 #include "view_window.h"
 
+#include "canvas.h"
 #include "colours.h"
-#include "drawing.h"
 #include "view_registry.h"
 
 #include "interpreter/expression.h"

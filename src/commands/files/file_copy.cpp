@@ -429,7 +429,7 @@ void CopyFiles(Interpreter &ip, const QString &parameters)
             break;
         }
         case u'P': {
-            const double percent = Calculate(value);
+            const double percent = ip.Calculate(value);
             StatusUpdate update;
             update.percent = std::isfinite(percent) ? qBound(0, int(std::lround(percent)), 100) : 0;
             ip.host().updateStatus(update);

@@ -315,7 +315,7 @@ static void chooseFontFor(Interpreter &interp, Exec &exec)
     double size = 10;
     const QString sizeText = interp.GetVariable(QStringLiteral("Schriftgröße"));
     if (!sizeText.isEmpty()) {
-        const double wanted = Calculate(sizeText);
+        const double wanted = interp.Calculate(sizeText);
         // A size the dialog cannot show falls back to the usual one.
         if (std::isfinite(wanted) && wanted > 0 && wanted < 10000)
             size = wanted;
@@ -358,7 +358,7 @@ void ExecStatus(Interpreter &interp, Exec &exec)
     while (NextOption(options, letter, value, position)) {
         switch (letter.unicode()) {
         case u'P': {
-            const double wanted = std::rint(Calculate(value));
+            const double wanted = std::rint(interp.Calculate(value));
             // Percentages are 16-bit numbers: a value that does not fit keeps the last one.
             if (std::isfinite(wanted) && wanted >= -32768 && wanted <= 32767)
                 link.lastPercent = int(wanted);
@@ -414,7 +414,7 @@ void StatusCancelled(Interpreter &interp)
     if (!interp.state.Running)
         return;
     interp.host().setStatusCancelEnabled(true);
-    if (Calculate(interp.GetVariable(veto)) == 0) {
+    if (interp.Calculate(interp.GetVariable(veto)) == 0) {
         interp.noteFailure(3);
         interp.StopRun(1);
     } else {

@@ -118,10 +118,10 @@ void ExecMauszeiger(Interpreter &ip, Exec &exec)
     int modifiers = 0;
     for (int read = 0; read < kMaxPositionOptions && NextOption(options, letter, value, pos); ++read) {
         switch (letter.unicode()) {
-        case u'X': at.setX(axisPixels(Calculate(value), desktop.dpiX(), screen.width())); break;
-        case u'Y': at.setY(axisPixels(Calculate(value), desktop.dpiY(), screen.height())); break;
+        case u'X': at.setX(axisPixels(ip.Calculate(value), desktop.dpiX(), screen.width())); break;
+        case u'Y': at.setY(axisPixels(ip.Calculate(value), desktop.dpiY(), screen.height())); break;
         case u'T': {
-            const double b = std::nearbyint(Calculate(value));
+            const double b = std::nearbyint(ip.Calculate(value));
             button = std::isfinite(b) && std::fabs(b) < 1e6 ? int(b) : 0;
             click = true;
             break;

@@ -85,23 +85,23 @@ void ExecSetzeFenster(Interpreter &ip, Exec &exec)
             break;
         }
         case u'X': {
-            const double mm = Calculate(value);
+            const double mm = ip.Calculate(value);
             x = MillimetresToPixels(mm, desktop.dpiX()) + (mm < 0 ? screen.width() : 0);
             move = true;
             break;
         }
         case u'Y': {
-            const double mm = Calculate(value);
+            const double mm = ip.Calculate(value);
             y = MillimetresToPixels(mm, desktop.dpiY()) + (mm < 0 ? screen.height() : 0);
             move = true;
             break;
         }
         case u'W':
-            width = MillimetresToPixels(Calculate(value), desktop.dpiX());
+            width = MillimetresToPixels(ip.Calculate(value), desktop.dpiX());
             size = true;
             break;
         case u'H':
-            height = MillimetresToPixels(Calculate(value), desktop.dpiY());
+            height = MillimetresToPixels(ip.Calculate(value), desktop.dpiY());
             size = true;
             break;
         case u'Z':
