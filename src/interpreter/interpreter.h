@@ -138,9 +138,9 @@ public:
 
     Services services;
 
-    // Per-run state of the layers above (display windows, the print job, the sound output):
-    // made on first use, with the interpreter as argument when T takes one, and destroyed
-    // with the interpreter in the order made.
+    // State the layers above keep with this interpreter (display windows, the print job, the
+    // sound output, ...), one object per type: made on first use, with the interpreter as
+    // argument when T takes one, and destroyed with the interpreter in the order made.
     template <class T> T &extension()
     {
         if (T *found = findExtension<T>())
