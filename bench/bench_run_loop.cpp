@@ -1,8 +1,8 @@
 // Throughput of the run loop on three loop scripts, in script lines per second, and how
 // variable lookup scales with the number of variables.
-#include "commands/system/command_table.h"
 #include "interpreter/interpreter.h"
 #include "platform/host.h"
+#include "runtime/environment.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
@@ -26,7 +26,7 @@ void runLoop(benchmark::State &st, const QStringList &lines, int linesPerIterati
 {
     ScriptedHost host;
     Interpreter ip(&host);
-    ip.setCommandTable(FullCommandTable());
+    ComposeInterpreter(ip, {});
     ip.endsProgramOnStop = false;
     ip.script = makeScript(lines);
     const int n = int(st.range(0));

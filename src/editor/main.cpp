@@ -1,13 +1,4 @@
-// VelmoEdit: the script editor (main window only for now).
-#include <QApplication>
-#include <QMainWindow>
+// VelmoEdit: the script editor, or with a script and no /E a runner like VelmoRun.
+#include "editor/ui/startup.h"
 
-int main(int argc, char **argv)
-{
-    QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("VelmoEdit"));
-    window.resize(800, 600);
-    window.show();
-    return app.exec();
-}
+int main(int argc, char **argv) { return velmo::VelmoEditMain(argc, argv); }

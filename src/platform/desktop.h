@@ -1,6 +1,6 @@
 // Desktop services the interpreter reads and changes: clipboard, screen, pointer, keys,
 // foreign windows, fonts. The null desktop answers like a desktop where every query fails;
-// the real one lives with the display code.
+// the X11 one lives in platform/x11/ and is chosen by the program's main.
 #pragma once
 
 #include <QPoint>

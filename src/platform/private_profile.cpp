@@ -267,49 +267,80 @@ QString GetProfileString(const QString &file, const QString &section, const QStr
     return result.left(maxChars);
 }
 
-bool WriteProfileString(const QString &file, const QString &section, const QString &entry, const QString &value)
+namespace {
+
+// Such names would be read back as another entry, a comment or a new section.
+bool validNames(const QString &sectionName, const QString &entryName)
 {
-    const QString sectionName = trimBlanks(section);
-    const QString entryName = trimBlanks(entry);
-    // Such names would be read back as another entry, a comment or a new section.
-    if (hasLineBreak(sectionName) || sectionName.contains(u']') || hasLineBreak(entryName) || entryName.contains(u'=')
-        || entryName.startsWith(u';') || entryName.startsWith(u'['))
-        return false;
+    return !(hasLineBreak(sectionName) || sectionName.contains(u']') || hasLineBreak(entryName)
+             || entryName.contains(u'=') || entryName.startsWith(u';') || entryName.startsWith(u'['));
+}
+
+QString oneLine(const QString &value)
+{
     QString text = value;
     text.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(u'\r', u' ').replace(u'\n', u' ');
+    return text;
+}
 
-    return modifyProfile(file, true, [&](Profile &p) {
-        const auto found = p.entryLines(sectionName, entryName);
-        if (!found.isEmpty()) {
-            // Keep the entry's spelling and the blanks around "=" as the file has them.
-            Line &line = p.lines[found.first()];
-            const qsizetype eq = Profile::entryOf(line.text)->second;
-            qsizetype valueStart = eq + 1;
-            while (valueStart < line.text.size() && isBlank(line.text[valueStart]))
-                ++valueStart;
-            const QString updated = line.text.left(valueStart) + text;
-            if (updated == line.text)
-                return false;
-            line.text = updated;
-            return true;
-        }
-        const QString newLine = entryName + u'=' + text;
-        const auto sections = p.sections(sectionName);
-        if (!sections.isEmpty()) {
-            const auto [first, end] = sections.first();
-            qsizetype at = first + 1;
-            for (qsizetype i = first + 1; i < end; ++i) {
-                if (Profile::entryOf(p.lines[i].text))
-                    at = i + 1;
-            }
-            p.insertLine(at, newLine);
-            return true;
-        }
-        if (!p.lines.isEmpty() && !trimBlanks(p.lines.last().text).isEmpty())
-            p.insertLine(p.lines.size(), QString());
-        p.insertLine(p.lines.size(), u'[' + sectionName + u']');
-        p.insertLine(p.lines.size(), newLine);
+// Sets one entry in the parsed file; false when the file already held exactly that.
+bool setEntry(Profile &p, const QString &sectionName, const QString &entryName, const QString &text)
+{
+    const auto found = p.entryLines(sectionName, entryName);
+    if (!found.isEmpty()) {
+        // Keep the entry's spelling and the blanks around "=" as the file has them.
+        Line &line = p.lines[found.first()];
+        const qsizetype eq = Profile::entryOf(line.text)->second;
+        qsizetype valueStart = eq + 1;
+        while (valueStart < line.text.size() && isBlank(line.text[valueStart]))
+            ++valueStart;
+        const QString updated = line.text.left(valueStart) + text;
+        if (updated == line.text)
+            return false;
+        line.text = updated;
         return true;
+    }
+    const QString newLine = entryName + u'=' + text;
+    const auto sections = p.sections(sectionName);
+    if (!sections.isEmpty()) {
+        const auto [first, end] = sections.first();
+        qsizetype at = first + 1;
+        for (qsizetype i = first + 1; i < end; ++i) {
+            if (Profile::entryOf(p.lines[i].text))
+                at = i + 1;
+        }
+        p.insertLine(at, newLine);
+        return true;
+    }
+    if (!p.lines.isEmpty() && !trimBlanks(p.lines.last().text).isEmpty())
+        p.insertLine(p.lines.size(), QString());
+    p.insertLine(p.lines.size(), u'[' + sectionName + u']');
+    p.insertLine(p.lines.size(), newLine);
+    return true;
+}
+
+} // namespace
+
+bool WriteProfileString(const QString &file, const QString &section, const QString &entry, const QString &value)
+{
+    return WriteProfileStrings(file, section, {{entry, value}});
+}
+
+bool WriteProfileStrings(const QString &file, const QString &section, const QList<QPair<QString, QString>> &entries)
+{
+    const QString sectionName = trimBlanks(section);
+    QList<QPair<QString, QString>> cleaned;
+    for (const auto &[entry, value] : entries) {
+        const QString entryName = trimBlanks(entry);
+        if (!validNames(sectionName, entryName))
+            return false;
+        cleaned.append({entryName, oneLine(value)});
+    }
+    return modifyProfile(file, true, [&](Profile &p) {
+        bool changed = false;
+        for (const auto &[entryName, text] : cleaned)
+            changed = setEntry(p, sectionName, entryName, text) || changed;
+        return changed;
     });
 }
 

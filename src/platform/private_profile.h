@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QString>
+#include <QList>
+#include <QPair>
 #include <QStringList>
 
 namespace velmo {
@@ -18,6 +20,9 @@ QString GetProfileString(const QString &file, const QString &section, const QStr
 // Sets an entry, creating the file (not its folder) and the section as needed. Line breaks in
 // the value become blanks; names that would read back as something else are refused.
 bool WriteProfileString(const QString &file, const QString &section, const QString &entry, const QString &value);
+// Sets several entries of one section in one locked rewrite; all names are checked first, so a
+// refused name writes nothing.
+bool WriteProfileStrings(const QString &file, const QString &section, const QList<QPair<QString, QString>> &entries);
 // Removes every line of the entry in every section of that name.
 bool DeleteProfileEntry(const QString &file, const QString &section, const QString &entry);
 // Removes every section of that name with all its lines.

@@ -2,6 +2,8 @@
 // one per value; the export text and its import.
 #include "registry_store.h"
 
+#include "codepage.h"
+
 #include <QAtomicInt>
 #include <QDir>
 #include <QFileInfo>
@@ -505,6 +507,31 @@ QString hexLine(const QString &head, const QByteArray &data)
     return out;
 }
 
+bool textType(int type)
+{
+    return type == RegType::String || type == RegType::ExpandString || type == RegType::MultiString;
+}
+
+// Texts are kept as UTF-8; in the export file their hex form is UTF-16 (little-endian), as the
+// header's version demands. Bytes that are no UTF-8 cannot be written otherwise.
+QByteArray utf16Bytes(const QByteArray &utf8)
+{
+    const QString text = QString::fromUtf8(utf8);
+    QByteArray out(text.size() * 2, Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i)
+        qToLittleEndian(quint16(text[i].unicode()), out.data() + 2 * i);
+    return out;
+}
+
+// A dangling last byte cannot be part of a character and is dropped.
+QByteArray utf8FromUtf16(const QByteArray &bytes)
+{
+    QString text(bytes.size() / 2, Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i)
+        text[i] = QChar(qFromLittleEndian<quint16>(bytes.constData() + 2 * i));
+    return text.toUtf8();
+}
+
 QString valueLine(const RegistryValue &v)
 {
     const QString name = v.name.isEmpty() ? QStringLiteral("@") : quoted(v.name);
@@ -515,7 +542,8 @@ QString valueLine(const RegistryValue &v)
                + QString::asprintf("%08x", qFromLittleEndian<quint32>(v.data.constData()));
     if (v.type == RegType::Binary)
         return hexLine(name + QStringLiteral("=hex:"), v.data);
-    return hexLine(name + QStringLiteral("=hex(%1):").arg(v.type, 0, 16), v.data);
+    return hexLine(name + QStringLiteral("=hex(%1):").arg(v.type, 0, 16),
+                   textType(v.type) ? utf16Bytes(v.data) : v.data);
 }
 
 struct ImportStep {
@@ -544,10 +572,31 @@ std::optional<QString> readQuoted(const QString &line, qsizetype &pos)
     return std::nullopt;
 }
 
+// The first ";" outside a quoted text starts a comment; a ";" inside one is data.
+QString withoutComment(const QString &line)
+{
+    bool inQuotes = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line[i];
+        if (inQuotes && c == u'\\')
+            ++i;
+        else if (c == u'"')
+            inQuotes = !inQuotes;
+        else if (c == u';' && !inQuotes)
+            return line.left(i).trimmed();
+    }
+    return line;
+}
+
+bool isBlank(QChar c) { return c == u' ' || c == u'\t'; }
+
 std::optional<QByteArray> readHex(const QString &text)
 {
     QByteArray out;
-    const QString compact = QString(text).remove(u' ').remove(u'\t');
+    QString compact = QString(text).remove(u' ').remove(u'\t');
+    // One comma may close the list.
+    if (compact.size() > 1 && compact.endsWith(u','))
+        compact.chop(1);
     if (compact.isEmpty())
         return out;
     for (const QString &part : compact.split(u',')) {
@@ -606,21 +655,28 @@ bool ImportRegistryText(RegistryStore &store, const QString &text, QString *erro
 
     QList<ImportStep> steps;
     bool headerSeen = false;
+    bool unicode = false; // version 5.00: hex texts are UTF-16, else ANSI
     std::optional<std::pair<RegistryRootKey, QString>> current;
     for (int i = 0; i < lines.size(); ++i) {
         const int lineNo = i + 1;
         QString line = lines[i].trimmed();
-        // Hex lists go on over several lines, each but the last ending in "\".
-        while (line.endsWith(u'\\') && !line.startsWith(u'[') && i + 1 < lines.size()) {
-            line.chop(1);
-            line += lines[++i].trimmed();
-        }
-        if (line.isEmpty() || line.startsWith(u';'))
+        // A whole comment line ends at its line end, even with a "\" there.
+        if (line.isEmpty() || line.startsWith(u';') || line.startsWith(u'#'))
             continue;
+        // Key names may hold ";"; every other line may end in a comment.
+        if (!line.startsWith(u'[')) {
+            line = withoutComment(line);
+            // Hex lists go on over several lines, each but the last ending in "\" (before its comment).
+            while (line.endsWith(u'\\') && i + 1 < lines.size()) {
+                line.chop(1);
+                line += withoutComment(lines[++i].trimmed());
+            }
+        }
         if (!headerSeen) {
             if (line != kExportHeader && line != QLatin1String("REGEDIT4"))
                 return failAt(lineNo, QStringLiteral("Die Kopfzeile \"%1\" fehlt.").arg(kExportHeader));
             headerSeen = true;
+            unicode = line == kExportHeader;
             continue;
         }
         if (line.startsWith(u'[')) {
@@ -658,7 +714,7 @@ bool ImportRegistryText(RegistryStore &store, const QString &text, QString *erro
                 return failAt(lineNo, QStringLiteral("Der Name des Werts ist nicht in Anführungszeichen."));
             v.name = *name;
         }
-        while (pos < line.size() && line[pos] == u' ')
+        while (pos < line.size() && isBlank(line[pos]))
             ++pos;
         if (pos >= line.size() || line[pos] != u'=')
             return failAt(lineNo, QStringLiteral("Nach dem Namen fehlt \"=\"."));
@@ -676,7 +732,7 @@ bool ImportRegistryText(RegistryStore &store, const QString &text, QString *erro
             v.data = RegistryStringData(*textValue);
         } else if (data.startsWith(QLatin1String("dword:"), Qt::CaseInsensitive)) {
             bool ok = false;
-            const QString digits = data.mid(6);
+            const QString digits = data.mid(6).trimmed();
             const quint32 number = digits.toUInt(&ok, 16);
             if (!ok || digits.size() > 8)
                 return failAt(lineNo, QStringLiteral("Ungültiger DWORD-Wert: %1").arg(digits));
@@ -700,6 +756,8 @@ bool ImportRegistryText(RegistryStore &store, const QString &text, QString *erro
             if (!bytes)
                 return failAt(lineNo, QStringLiteral("Ungültige Hex-Daten."));
             v.data = *bytes;
+            if (textType(v.type))
+                v.data = unicode ? utf8FromUtf16(*bytes) : FromCodePage(CodePage::Windows1252, *bytes).toUtf8();
         } else {
             return failAt(lineNo, QStringLiteral("Unbekannte Wertangabe: %1").arg(data));
         }

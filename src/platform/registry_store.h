@@ -105,7 +105,8 @@ void ForEachRegistryKey(RegistryStore &store, std::optional<RegistryRootKey> roo
 QString ExportRegistryText(RegistryStore &store, std::optional<RegistryRootKey> root = std::nullopt,
                            const QString &key = QString());
 // Applies an export text in one transaction; on a syntax error nothing is changed and error
-// holds the line number and the reason.
+// holds the line number and the reason. Lines starting with ";" or "#" and a ";" after a value
+// are comments. Hex data of texts is UTF-16 after the version 5.00 header, ANSI after REGEDIT4.
 bool ImportRegistryText(RegistryStore &store, const QString &text, QString *error = nullptr);
 
 // Drive letters from HLM\Software\Velmo\Laufwerke (values "C" = "/", "D" = "/media/daten"): the

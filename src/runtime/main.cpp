@@ -1,10 +1,7 @@
 // VelmoRun: runs a script file or the script appended to its own file.
-#include "commands/system/command_table.h"
-#include "commands/system/widget_host.h"
+#include "environment.h"
 #include "interpreter/expression.h"
 #include "platform/x11/x11_desktop.h"
-#include "platform/registry_store.h"
-#include "display/display.h"
 #include "runtime.h"
 
 #include <QApplication>
@@ -23,8 +20,7 @@ int main(int argc, char **argv)
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
 
-    const bool console = qEnvironmentVariable("VELMO_CONSOLE") == QLatin1String("1")
-                         || (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"));
+    const bool console = ConsoleWanted();
     // Without a display the script's windows still exist, off screen.
     if (console)
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -38,20 +34,10 @@ int main(int argc, char **argv)
     QApplication app(qtArgc, argv);
     app.setQuitOnLastWindowClosed(false);
 
-    std::unique_ptr<Host> host;
-    if (console)
-        host = std::make_unique<ConsoleHost>();
-    else
-        host = std::make_unique<WidgetHost>();
-
-    Interpreter interpreter(host.get());
-    interpreter.services.drives.setDrives(LoadDriveMapFromRegistry(interpreter.drives().drives()));
-    interpreter.setCommandTable(FullCommandTable());
     // Keys, pointer and foreign windows need an X server; without one they fail quietly.
     std::unique_ptr<X11Desktop> desktop = qEnvironmentVariableIsEmpty("DISPLAY") ? nullptr : X11Desktop::open(LikeMatch);
-    if (desktop)
-        interpreter.setDesktop(desktop.get());
-    AttachDisplay(interpreter);
+    Environment environment(console ? HostKind::Console : HostKind::Widgets, std::move(desktop));
+    Interpreter &interpreter = environment.interpreter;
     Runtime runtime(interpreter);
 
     const int status = runtime.start(args);

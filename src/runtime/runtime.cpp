@@ -4,6 +4,7 @@
 #include "script/encoding.h"
 #include "script/executable.h"
 #include "script/params.h"
+#include "script/paths.h"
 #include "platform/registry_store.h"
 #include "platform/system_error.h"
 
@@ -92,7 +93,7 @@ QString JoinArguments(const QStringList &args)
     return parts.join(u' ');
 }
 
-RunArguments ParseRunArguments(const QStringList &args, const QString &currentFolder)
+RunArguments ParseRunArguments(const QStringList &args, const QString &currentFolder, bool editorSwitches)
 {
     RunArguments result;
     QStringList elements = args;
@@ -117,8 +118,10 @@ RunArguments ParseRunArguments(const QStringList &args, const QString &currentFo
             result.startLabel = value;
         } else if (letter == u'O') {
             result.startPosition = leadingNumber(value);
-        } else if (letter == u'V') {
+        } else if (letter == u'V' && !editorSwitches) {
             result.showVersion = true;
+        } else if (letter == u'E' && editorSwitches) {
+            result.editMode = true;
         } else if (letter != u'M') {
             break;
         }
@@ -126,6 +129,7 @@ RunArguments ParseRunArguments(const QStringList &args, const QString &currentFo
     }
 
     QString rest = TrimBlanks(JoinArguments(elements));
+    result.rest = rest;
     if (rest.isEmpty())
         return result;
     QString file;
@@ -136,8 +140,22 @@ RunArguments ParseRunArguments(const QStringList &args, const QString &currentFo
     }
     static const QString kKnown[] = {QStringLiteral(".VLM"), QStringLiteral(".EXE"), QStringLiteral(".SCR")};
     if (std::none_of(std::begin(kKnown), std::end(kKnown),
-                     [&](const QString &ext) { return file.endsWith(ext, Qt::CaseInsensitive); }))
-        file += QStringLiteral(".VLM");
+                     [&](const QString &ext) { return file.endsWith(ext, Qt::CaseInsensitive); })) {
+        // Linux programs carry no extension: a built executable started as "demo" hands over
+        // "demo". The script file "demo.VLM" still comes first.
+        auto native = [&currentFolder](const QString &name) {
+            return NativePath(IsAbsolutePath(name) ? name : currentFolder + u'/' + name);
+        };
+        auto isFile = [&native](const QString &name) {
+            const QString path = native(name);
+            return !path.isEmpty() && QFileInfo(path).isFile();
+        };
+        // A start position comes from a stub: its own file, which carries the script, wins
+        // over a script file of the same name beside it.
+        const bool builtAsGiven = result.startPosition > 1 && isFile(file) && ReadTrailer(native(file));
+        if (!builtAsGiven && (isFile(file + QStringLiteral(".VLM")) || !isFile(file)))
+            file += QStringLiteral(".VLM");
+    }
     result.scriptFile = file;
     result.parameters = TrimBlanks(rest);
     return result;

@@ -21,10 +21,13 @@ struct RunArguments {
     QString startLabel;
     int startPosition = 1;
     bool showVersion = false;
+    bool editMode = false;     // the editor's /E
+    QString rest;              // the text left once the switches are out, before the split
 };
 
-// currentFolder is where "AUTORUN.VLM" is looked for.
-RunArguments ParseRunArguments(const QStringList &args, const QString &currentFolder);
+// currentFolder is where "AUTORUN.VLM" is looked for. With editorSwitches the editor's rules
+// apply: /E selects edit mode and /V is no switch.
+RunArguments ParseRunArguments(const QStringList &args, const QString &currentFolder, bool editorSwitches = false);
 
 // The folder carried files are unpacked into: TEMP, else the system's.
 QString TempFolder();

@@ -42,7 +42,8 @@ bool copyInto(QIODevice &out, QFile &in)
 
 } // namespace
 
-bool WriteAppendedPart(QIODevice &out, const Script &script, quint32 baseLength, const SearchContext &search)
+bool WriteAppendedPart(QIODevice &out, const Script &script, quint32 baseLength, const SearchContext &search,
+                       const MissingFileHandler &missing)
 {
     const ScriptHeader &h = script.header;
     // No format line: the reader knows an appended script is in the current form.
@@ -69,6 +70,8 @@ bool WriteAppendedPart(QIODevice &out, const Script &script, quint32 baseLength,
         const bool present = !in.fileName().isEmpty() && QFileInfo(in.fileName()).isFile()
                              && in.open(QIODevice::ReadOnly) && in.size() <= 0xFFFFFFFFLL;
         const quint32 length = present ? quint32(in.size()) : 0;
+        if (!present && missing)
+            missing(resources[i]);
         if (out.write(le32(length)) != 4)
             return false;
         if (present && !copyInto(out, in))
@@ -78,7 +81,7 @@ bool WriteAppendedPart(QIODevice &out, const Script &script, quint32 baseLength,
 }
 
 bool AppendScriptToCopy(const QString &baseProgram, const QString &target, const Script &script,
-                        const SearchContext &search, QString *errorText)
+                        const SearchContext &search, QString *errorText, const MissingFileHandler &missing)
 {
     auto fail = [errorText](int err) {
         if (errorText)
@@ -94,7 +97,7 @@ bool AppendScriptToCopy(const QString &baseProgram, const QString &target, const
     QSaveFile out(target);
     if (!out.open(QIODevice::WriteOnly))
         return fail(errno);
-    if (!copyInto(out, base) || !WriteAppendedPart(out, script, quint32(base.size()), search))
+    if (!copyInto(out, base) || !WriteAppendedPart(out, script, quint32(base.size()), search, missing))
         return fail(errno);
     out.setPermissions(base.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther
                        | QFileDevice::ReadOwner | QFileDevice::WriteOwner);

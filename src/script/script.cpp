@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
+#include <algorithm>
 #include <atomic>
 #include <QSaveFile>
 #include <cerrno>
@@ -123,6 +124,27 @@ void Script::removeLine(int index)
         touch();
         m_lines.remove(index);
     }
+}
+
+bool Script::insertLines(int index, const QVector<ScriptLine> &lines)
+{
+    if (index < 0 || index > LineCount() || qint64(LineCount()) + lines.size() - 1 > kMaxLineIndex)
+        return false;
+    if (lines.isEmpty())
+        return true;
+    touch();
+    m_lines.insert(index, lines.size(), ScriptLine());
+    std::copy(lines.begin(), lines.end(), m_lines.begin() + index);
+    return true;
+}
+
+void Script::removeLines(int first, int count)
+{
+    if (first < 0 || count <= 0 || first >= LineCount())
+        return;
+    count = std::min(count, LineCount() - first);
+    touch();
+    m_lines.remove(first, count);
 }
 
 void Script::trimTrailingEmpty(bool keepFirst)

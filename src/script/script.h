@@ -73,6 +73,10 @@ public:
     // Inserts before index (0..LineCount()); false at the limit.
     bool insertLine(int index, const ScriptLine &line);
     void removeLine(int index);
+    // Inserts all lines before index (0..LineCount()), or none when the limit would be passed.
+    bool insertLines(int index, const QVector<ScriptLine> &lines);
+    // Removes lines first..first+count-1, clipped to the real lines (the terminator stays).
+    void removeLines(int first, int count);
     // Drops trailing empty lines; line 0 stays when keepFirst is set.
     void trimTrailingEmpty(bool keepFirst);
 

@@ -2,11 +2,11 @@
 // built in memory, and the real widgets of the window found by their element IDs.
 #pragma once
 
-#include "commands/system/command_table.h"
 #include "display/colours.h"
 #include "display/display.h"
 #include "display/view_window.h"
 #include "interpreter/interpreter.h"
+#include "runtime/environment.h"
 #include "script_builder.h"
 #include "platform/host.h"
 
@@ -25,8 +25,7 @@ protected:
 
     void SetUp() override
     {
-        ip.setCommandTable(FullCommandTable());
-        views = &AttachDisplay(ip);
+        views = ComposeInterpreter(ip, {.display = true});
     }
 
     void run(const QStringList &lines)

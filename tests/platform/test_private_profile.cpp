@@ -130,6 +130,18 @@ TEST_F(Profile, LineBreaksCannotAddLines)
     EXPECT_EQ(content(), "[s]\r\nk=a [x] b=c\r\n");
 }
 
+TEST_F(Profile, BatchWritesAllOrNothing)
+{
+    writeFile(path(), "[s]\r\nB=alt\r\n");
+    ASSERT_TRUE(WriteProfileStrings(path(), "s", {{"a", "1"}, {"b", "2"}, {"c", "x\ny"}}));
+    EXPECT_EQ(content(), "[s]\r\nB=2\r\na=1\r\nc=x y\r\n");
+    // One refused name and nothing is written.
+    EXPECT_FALSE(WriteProfileStrings(path(), "s", {{"a", "9"}, {"x=y", "1"}}));
+    EXPECT_EQ(content(), "[s]\r\nB=2\r\na=1\r\nc=x y\r\n");
+    ASSERT_TRUE(WriteProfileStrings(path("neu.ini"), "Neu", {{"k", "v"}}));
+    EXPECT_EQ(content("neu.ini"), "[Neu]\r\nk=v\r\n");
+}
+
 TEST_F(Profile, KeepsPermissionsAndLinks)
 {
     writeFile(path("ziel.ini"), "[s]\nk=1\n");

@@ -113,6 +113,8 @@ TEST_F(Store, ExportAndImportKeepEveryByte)
     store.setValue(HCU, "Software\\Firma", {"Zahl", RegType::DWord, RegistryDWordData(10)});
     store.setValue(HCU, "Software\\Firma", {"Lang", RegType::Binary, QByteArray(60, '\x7f')});
     store.setValue(HLM, "Software\\Velmo", {"Q", RegType::QWord, QByteArray(8, '\x01')});
+    store.setValue(HLM, "Software\\Velmo", {"Pfad", RegType::ExpandString, QByteArray("%TEMP%/\xC3\x84", 10)});
+    store.setValue(HLM, "Software\\Velmo", {"Liste", RegType::MultiString, QByteArray("a\0b\0\0", 5)});
     store.createKey(HCU, "Leer");
 
     const QString text = ExportRegistryText(store);
@@ -120,7 +122,11 @@ TEST_F(Store, ExportAndImportKeepEveryByte)
     for (const char *line : {"[HKEY_CURRENT_USER\\Software\\Firma]\r\n", "@=\"Standard\"\r\n",
                              "\"Pfad\"=\"C:\\\\Daten \\\"neu\\\"\"\r\n", "\"Zahl\"=dword:0000000a\r\n",
                              "\"Umlaut\"=\"Größe €\"\r\n", "[HKEY_CURRENT_USER\\Leer]\r\n",
-                             "\"Q\"=hex(b):01,01,01,01,01,01,01,01\r\n"})
+                             "\"Q\"=hex(b):01,01,01,01,01,01,01,01\r\n",
+                             // Texts in hex form are UTF-16, as the header's version says.
+                             "\"Zeilen\"=hex(1):61,00,0d,00,0a,00,62,00,00,00\r\n",
+                             "\"Pfad\"=hex(2):25,00,54,00,45,00,4d,00,50,00,25,00,2f,00,c4,00,00,00\r\n",
+                             "\"Liste\"=hex(7):61,00,00,00,62,00,00,00,00,00\r\n"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(line))) << line;
     // Long hex lists go on over several lines.
     EXPECT_TRUE(text.contains("\"Lang\"=hex:7f,") && text.contains(",\\\r\n  7f"));
@@ -160,6 +166,13 @@ TEST_F(Store, ImportDeletesAndRefusesBrokenFilesWhole)
         {"REGEDIT4\n[HKCU\\Neu]\n\"a\"=dword:123456789\n", "Zeile 3: Ungültiger DWORD-Wert"},
         {"REGEDIT4\n[HKCU\\Neu]\n\"a\"=hex:01,zz\n", "Zeile 3: Ungültige Hex-Daten"},
         {"REGEDIT4\n[HKCU\\Neu]\n\"a\"=\"offen\n", "Zeile 3: Die Zeichenfolge"},
+        // Only a comment may follow a text.
+        {"REGEDIT4\n[HKCU\\Neu]\n\"a\"=\"x\" y\n", "Zeile 3: Die Zeichenfolge"},
+        // A comment line ending in "\" hides no line from the check.
+        {"REGEDIT4\n[HKCU\\Neu]\n\"a\"=\"1\"\n; C:\\\n\"b\"=hex:zz\n", "Zeile 5: Ungültige Hex-Daten"},
+        {"REGEDIT4\n[HKCU\\Neu]\n\"a\"=hex:01,,\n", "Zeile 3: Ungültige Hex-Daten"},
+        {"REGEDIT4\n[HKCU\\Neu]\n\"a\"=hex:,\n", "Zeile 3: Ungültige Hex-Daten"},
+        {"REGEDIT4\n[HKCU\\Neu]\n\"a\"=dword:1 2\n", "Zeile 3: Ungültiger DWORD-Wert"},
     };
     for (const Case &c : broken) {
         EXPECT_FALSE(ImportRegistryText(store, QString::fromUtf8(c.text), &error)) << c.text;

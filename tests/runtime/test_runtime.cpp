@@ -69,6 +69,37 @@ TEST(RunArguments, AutorunInTheCurrentFolder)
     EXPECT_EQ(ParseRunArguments({"demo"}, cwd.path()).scriptFile, QStringLiteral("demo.VLM"));
 }
 
+// Built executables on Linux often have no extension; a script file of the same name still
+// comes first, except for the file a stub hands over with its start position.
+TEST(RunArguments, NameWithoutKnownExtension)
+{
+    QTemporaryDir cwd;
+    writeFile(cwd.filePath("beide"), "x");
+    writeFile(cwd.filePath("beide.VLM"), scriptText({}));
+    writeFile(cwd.filePath("prog"), "x");
+    writeFile(cwd.filePath("klein"), "STUB^T\r\n\r\n" + le32(4) + "VLM");
+    writeFile(cwd.filePath("klein.vlm"), scriptText({}));
+    QDir(cwd.path()).mkpath("ordner");
+    const struct {
+        QStringList args;
+        QString file;
+    } cases[] = {
+        {{"beide"}, "beide.VLM"},
+        {{"prog", "a"}, "prog"},
+        {{cwd.filePath("prog")}, cwd.filePath("prog")},
+        {{"fehlt"}, "fehlt.VLM"},
+        {{"ordner"}, "ordner.VLM"},
+        {{"klein"}, "klein.VLM"},
+        {{"klein", "/O5"}, "klein"},
+        {{"prog", "/O5"}, "prog"},
+        {{"beide", "/O5"}, "beide.VLM"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.args.join(QStringLiteral(" | ")).toStdString());
+        EXPECT_EQ(ParseRunArguments(c.args, cwd.path()).scriptFile, c.file);
+    }
+}
+
 TEST(RunArguments, JoinQuotesElementsWithBlanks)
 {
     EXPECT_EQ(JoinArguments({"a b", "c", "/G"}), QStringLiteral("\"a b\" c /G"));

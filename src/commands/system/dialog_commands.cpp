@@ -4,19 +4,13 @@
 
 #include "interpreter/expression.h"
 #include "platform/units.h"
+#include "script/message_options.h"
 #include "script/params.h"
 #include "script/paths.h"
 #include "start_menu_groups.h"
 
-#include <QApplication>
-#include <QDialogButtonBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
-#include <QGridLayout>
-#include <QLabel>
-#include <QPushButton>
-#include <QTimer>
 #include <algorithm>
 #include <cmath>
 
@@ -49,34 +43,9 @@ QString singleText(double value)
 
 // ---- "Meldung" ----
 
-struct MessageOptions {
-    Buttons buttons = Buttons::OkCancel;
-    Icon icon = Icon::None;
-    QString title;
-    bool cancelStops = true;
-};
-
 MessageOptions parseMessageOptions(const QString &options)
 {
-    MessageOptions o;
-    for (qsizetype i = 0; i < options.size(); ++i) {
-        const QChar c = options.at(i).toUpper();
-        switch (c.unicode()) {
-        case u'F': o.icon = Icon::Question; o.title = QStringLiteral("Frage"); break;
-        case u'A': o.icon = Icon::Warning; o.title = QStringLiteral("Achtung!"); break;
-        case u'I': o.icon = Icon::Information; o.title = QStringLiteral("Info"); break;
-        case u'S': o.icon = Icon::Error; o.title = QStringLiteral("Stopp!"); break;
-        case u'0': case u'1': case u'2': case u'3': case u'4': case u'5':
-            o.buttons = Buttons(c.unicode() - u'0');
-            o.cancelStops = true;
-            break;
-        case u'N': o.buttons = Buttons::Ok; break;
-        case u'-': o.cancelStops = false; break;
-        case u'T': o.title = options.mid(i + 1); return o;
-        default: break;
-        }
-    }
-    return o;
+    return ParseMessageOptions(options);
 }
 
 // ---- "Dateiwahl" ----
@@ -422,7 +391,7 @@ void StatusCancelled(Interpreter &interp)
     }
 }
 
-// ---------------------------------------------------------------- folder check and browser
+// ---------------------------------------------------------------- folder check
 
 bool ValidateFolderPath(const QString &path, const QString &defaultDrive, FolderMode mode, QString *systemError,
                         const DriveMap &drives)
@@ -473,93 +442,6 @@ bool ValidateFolderPath(const QString &path, const QString &defaultDrive, Folder
             return false;
     }
     return true;
-}
-
-namespace {
-
-// The folder browser: a directory dialog that also insists on the file test.
-class FolderBrowser : public QFileDialog {
-public:
-    FolderBrowser(QWidget *owner, const QString &fileTest) : QFileDialog(owner), m_fileTest(fileTest) {}
-
-    bool folderPasses(const QString &folder) const
-    {
-        if (m_fileTest.isEmpty())
-            return true;
-        for (const QFileInfo &entry : ListEntries(AddBackslash(folder) + m_fileTest))
-            if (entry.isFile())
-                return true;
-        return false;
-    }
-
-    void accept() override
-    {
-        const QString folder = selectedFiles().value(0);
-        if (!folderPasses(folder)) {
-            QApplication::beep();
-            return;
-        }
-        QFileDialog::accept();
-    }
-
-private:
-    QString m_fileTest;
-};
-
-} // namespace
-
-QString BrowseForFolder(QWidget *owner, const QString &startFolder, const QString &fileTest, const QString &prompt,
-                        const DriveLetters &drives)
-{
-    FolderBrowser browser(owner, fileTest);
-    browser.setObjectName(QStringLiteral("BrowseForFolder"));
-    browser.setOption(QFileDialog::DontUseNativeDialog);
-    browser.setFileMode(QFileDialog::Directory);
-    browser.setOption(QFileDialog::ShowDirsOnly);
-    browser.setWindowTitle(QStringLiteral("Ordner suchen"));
-    browser.setLabelText(QFileDialog::LookIn, QStringLiteral("Suchen in:"));
-    browser.setLabelText(QFileDialog::FileName, QStringLiteral("&Ordner:"));
-    browser.setLabelText(QFileDialog::FileType, QStringLiteral("Dateityp:"));
-    browser.setLabelText(QFileDialog::Accept, QStringLiteral("OK"));
-    browser.setLabelText(QFileDialog::Reject, QStringLiteral("Abbrechen"));
-    const QString start = startFolder.isEmpty() ? QString() : NativePath(startFolder, DriveMap(drives));
-    if (!start.isEmpty() && QFileInfo(start).isDir())
-        browser.setDirectory(start);
-
-    // The prompt and a status line with the selected folder under the lists.
-    auto *promptLabel = new QLabel(prompt, &browser);
-    promptLabel->setTextFormat(Qt::PlainText);
-    promptLabel->setWordWrap(true);
-    auto *statusLine = new QLabel(&browser);
-    statusLine->setObjectName(QStringLiteral("StatusLine"));
-    statusLine->setTextFormat(Qt::PlainText);
-    if (auto *grid = qobject_cast<QGridLayout *>(browser.layout())) {
-        const int row = grid->rowCount();
-        grid->addWidget(promptLabel, row, 0, 1, grid->columnCount());
-        grid->addWidget(statusLine, row + 1, 0, 1, grid->columnCount());
-    }
-    auto *okButton = browser.findChild<QDialogButtonBox *>()
-                         ? browser.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Open)
-                         : nullptr;
-    const auto follow = [&browser, statusLine, okButton](const QString &folder) {
-        statusLine->setText(folder);
-        // After the dialog's own update of the button, which knows nothing of the file test.
-        if (okButton)
-            QTimer::singleShot(0, okButton, [&browser, okButton, folder] {
-                okButton->setEnabled(okButton->isEnabled() && browser.folderPasses(folder));
-            });
-    };
-    QObject::connect(&browser, &QFileDialog::currentChanged, &browser, follow);
-    QObject::connect(&browser, &QFileDialog::directoryEntered, &browser, follow);
-    follow(browser.directory().absolutePath());
-
-    if (browser.exec() != QDialog::Accepted)
-        return {};
-    QString chosen = browser.selectedFiles().value(0);
-    const qsizetype nul = chosen.indexOf(QChar(0));
-    if (nul >= 0)
-        chosen.truncate(nul);
-    return chosen;
 }
 
 } // namespace velmo

@@ -1,11 +1,9 @@
 // Executors of the commands that ask the user ("Meldung", "Eingabe", "Dateiwahl", "Pfadwahl",
 // "Schrift wählen", "Wähle Gruppe") and of the status window ("Status"), with the folder check
-// and the folder browser they share.
+// of "Pfadwahl".
 #pragma once
 
 #include "interpreter/interpreter.h"
-
-class QWidget;
 
 namespace velmo {
 
@@ -26,11 +24,6 @@ enum class FolderMode { Any, MustExist, MustNotExist };
 // system's text when a failure has one (a drive that cannot be selected).
 bool ValidateFolderPath(const QString &path, const QString &defaultDrive, FolderMode mode = FolderMode::Any,
                         QString *systemError = nullptr, const DriveMap &drives = DriveMap::standard());
-
-// The system's folder browser owned by owner; a non-empty fileTest ("*.vlm") lets only folders
-// with a matching file be chosen. Empty when nothing was chosen.
-QString BrowseForFolder(QWidget *owner, const QString &startFolder, const QString &fileTest, const QString &prompt,
-                        const DriveLetters &drives = {});
 
 // What the status window's cancel button does: the script's "Status_Abbruch" handler may veto
 // the stop by setting [Status_KeinAbbruch].

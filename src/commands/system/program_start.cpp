@@ -3,7 +3,7 @@
 #include "program_start.h"
 
 #include "platform/process_start.h"
-#include "platform/x11/desktop_control.h"
+#include "platform/desktop_control.h"
 #include "script/params.h"
 #include "script/paths.h"
 

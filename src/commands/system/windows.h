@@ -3,7 +3,7 @@
 #pragma once
 
 #include "interpreter/interpreter.h"
-#include "platform/x11/desktop_control.h"
+#include "platform/desktop_control.h"
 
 namespace velmo {
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/desktop.h"
-#include "platform/x11/desktop_control.h"
+#include "platform/desktop_control.h"
 
 #include <QObject>
 #include <functional>

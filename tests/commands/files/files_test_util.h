@@ -3,8 +3,8 @@
 #pragma once
 
 #include "commands/files/file_commands.h"
-#include "commands/system/command_table.h"
 #include "interpreter/interpreter.h"
+#include "runtime/environment.h"
 #include "test_util.h"
 
 #include <QDir>
@@ -24,7 +24,7 @@ inline void PrintTo(const QString &text, std::ostream *os)
 namespace velmo::test {
 
 struct FileRun {
-    FileRun() : ip(&host) { ip.setCommandTable(FullCommandTable()); }
+    FileRun() : ip(&host) { ComposeInterpreter(ip, {}); }
 
     // Runs the lines as a whole script; true when the run reached its last line.
     bool run(const QStringList &lines)

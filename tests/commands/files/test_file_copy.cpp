@@ -338,7 +338,7 @@ TEST(DateiKopieren, NewFolderCarriesItsNameBeforeAnyBox)
     t.write(QStringLiteral("a/3.txt"), "drei");
     PeekingHost host;
     Interpreter ip(&host);
-    ip.setCommandTable(FullCommandTable());
+    ComposeInterpreter(ip, {});
     QStringList top, inside;
     host.onBox = [&] {
         top = t.names();

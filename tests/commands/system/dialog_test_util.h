@@ -2,8 +2,8 @@
 // every executor, and a way to act on a modal dialog once it is shown.
 #pragma once
 
-#include "commands/system/command_table.h"
 #include "interpreter/interpreter.h"
+#include "runtime/environment.h"
 #include "script_builder.h"
 
 #include <QApplication>
@@ -21,7 +21,7 @@ namespace velmo::test {
 // Runs lines on a fresh interpreter over host; the last line of every test script sets
 // WEITER, so an empty WEITER shows that the run ended before it.
 struct ScriptRun {
-    explicit ScriptRun(Host &host) : ip(&host) { ip.setCommandTable(FullCommandTable()); }
+    explicit ScriptRun(Host &host) : ip(&host) { ComposeInterpreter(ip, {}); }
     void run(const QStringList &lines)
     {
         QStringList all = lines;

@@ -1,6 +1,6 @@
 // Every command of the catalogue is carried out somewhere: by the run loop itself, by an
 // executor of the full table, or it is on the short list of commands still to come.
-#include "commands/system/command_table.h"
+#include "commands/command_table.h"
 #include "interpreter/flow_commands.h"
 #include "script/catalogue.h"
 

@@ -1,6 +1,6 @@
 // "Dateiwahl" and "Schrift wählen": what the dialogs are asked to show, what the script gets,
 // and how a cancel ends the run through the pending error.
-#include "commands/system/widget_host.h"
+#include "host/widget_host.h"
 #include "dialog_test_util.h"
 #include "script/paths.h"
 #include "test_util.h"

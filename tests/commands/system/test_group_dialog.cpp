@@ -1,7 +1,7 @@
 // "Wähle Gruppe": the start-menu groups from the XDG folders and the form F_SelGroup.
-#include "commands/system/group_dialog.h"
 #include "commands/system/start_menu_groups.h"
-#include "commands/system/widget_host.h"
+#include "host/group_dialog.h"
+#include "host/widget_host.h"
 #include "dialog_test_util.h"
 #include "test_util.h"
 

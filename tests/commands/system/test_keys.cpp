@@ -1,6 +1,6 @@
 // The key-sequence language of "Tasten", and the desktop-control commands without a display.
-#include "commands/system/command_table.h"
 #include "commands/system/keys.h"
+#include "runtime/environment.h"
 
 #include <gtest/gtest.h>
 
@@ -74,7 +74,7 @@ TEST(KeySequence, AMalformedSequenceIsReported)
 {
     ScriptedHost host;
     Interpreter ip(&host);
-    ip.setCommandTable(FullCommandTable());
+    ComposeInterpreter(ip, {});
     Script s;
     ScriptLine line;
     line.Code = Cmd::Tasten;
@@ -91,7 +91,7 @@ TEST(DesktopControlWithoutDisplay, CommandsPassOverQuietly)
 {
     ScriptedHost host;
     Interpreter ip(&host);
-    ip.setCommandTable(FullCommandTable());
+    ComposeInterpreter(ip, {});
     Script s;
     for (auto [code, params] : {std::pair{Cmd::Tasten, "abc~|W"}, {Cmd::SetzeFenster, "T'*'X'10'A"},
                                 {Cmd::Mauszeiger, "AS X'0.5' Y'0.5' T'1'"}, {Cmd::Meldung, "weiter"}}) {

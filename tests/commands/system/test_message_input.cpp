@@ -1,7 +1,7 @@
 // "Meldung" and "Eingabe": options, answers and every way to cancel, with the scripted host and
 // with the real message box and input form operated by keys and clicks.
-#include "commands/system/input_dialog.h"
-#include "commands/system/widget_host.h"
+#include "host/input_dialog.h"
+#include "host/widget_host.h"
 #include "dialog_test_util.h"
 
 #include <QLabel>

@@ -1,7 +1,7 @@
 // "Pfadwahl": the folder check, the form's lists and text box, refusals, and the cancel paths.
 #include "commands/system/dialog_commands.h"
-#include "commands/system/path_dialog.h"
-#include "commands/system/widget_host.h"
+#include "host/path_dialog.h"
+#include "host/widget_host.h"
 #include "dialog_test_util.h"
 #include "script/paths.h"
 

@@ -1,8 +1,8 @@
 // "Starte" with real processes: arguments without a shell, waiting, stopping the wait, the
 // associated program of a document and the error box.
-#include "commands/system/command_table.h"
 #include "commands/system/program_start.h"
 #include "platform/process_start.h"
+#include "runtime/environment.h"
 #include "test_util.h"
 
 #include <QDir>
@@ -23,7 +23,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        ip.setCommandTable(FullCommandTable());
+        ComposeInterpreter(ip, {});
     }
 
     void run(const QString &params)

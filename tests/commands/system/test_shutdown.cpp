@@ -1,7 +1,7 @@
 // "Windows-Ende" against a recording power service: which action is asked for, the question
 // before it and what a refusal does. Nothing here reaches the real session.
-#include "commands/system/command_table.h"
 #include "platform/power.h"
+#include "runtime/environment.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,7 @@ protected:
     void SetUp() override
     {
         ip.services.power = &power;
-        ip.setCommandTable(FullCommandTable());
+        ComposeInterpreter(ip, {});
     }
 
     // Runs the command followed by a message line; true when the run reached that line.

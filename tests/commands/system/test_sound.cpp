@@ -1,8 +1,8 @@
 // "Soundeffekt": options against a recording sound output, and the Qt Multimedia output on
 // real files, which must stay silent rather than hang when there is no audio device.
-#include "commands/system/command_table.h"
 #include "commands/system/sound.h"
 #include "platform/x11/qt_sound.h"
+#include "runtime/environment.h"
 #include "test_util.h"
 
 #include <QTemporaryDir>
@@ -64,7 +64,7 @@ protected:
     void SetUp() override
     {
         ip.services.sound = &sound;
-        ip.setCommandTable(FullCommandTable());
+        ComposeInterpreter(ip, {});
         writeFile(dir.filePath(QStringLiteral("ding.wav")), silentWave(100));
         writeFile(dir.filePath(QStringLiteral("lied.mid")), "MThd");
         ip.script.header.FileName = dir.filePath(QStringLiteral("skript.vlm"));

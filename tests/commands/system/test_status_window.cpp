@@ -1,8 +1,8 @@
 // "Status": the window's texts, bar, position and closing, and the cancel button that runs
 // "Status_Abbruch" and may be vetoed through [Status_KeinAbbruch].
 #include "commands/system/dialog_commands.h"
-#include "commands/system/status_window.h"
-#include "commands/system/widget_host.h"
+#include "host/status_window.h"
+#include "host/widget_host.h"
 #include "dialog_test_util.h"
 #include "interpreter/expression.h"
 

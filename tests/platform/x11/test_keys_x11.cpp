@@ -1,6 +1,6 @@
 // "Tasten" against a real X client: an xterm copies whatever reaches it into a file, under a
 // US and a German layout.
-#include "commands/system/command_table.h"
+#include "runtime/environment.h"
 #include "test_util.h"
 #include "x11_test_util.h"
 
@@ -57,8 +57,7 @@ protected:
 
         ScriptedHost host;
         Interpreter ip(&host);
-        ip.setCommandTable(FullCommandTable());
-        ip.setDesktop(desktop.get());
+        ComposeInterpreter(ip, {.desktop = desktop.get()});
         QByteArray expected;
         for (const Case &c : kCases) {
             ip.script = oneLine(Cmd::Tasten, QString::fromUtf8(c.keys) + QStringLiteral("~|W"));

@@ -1,5 +1,5 @@
 // "Mauszeiger" on a real display: xev fills the screen and reports where the clicks land.
-#include "commands/system/command_table.h"
+#include "runtime/environment.h"
 #include "x11_test_util.h"
 
 #include <QCursor>
@@ -24,12 +24,11 @@ protected:
         X11Test::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        ip.setCommandTable(FullCommandTable());
+        ComposeInterpreter(ip, {.desktop = desktop.get()});
         ip.commandTable().run[Cmd::Meldung] = [](Interpreter &ip, Exec &) {
             const QCursor *c = QGuiApplication::overrideCursor();
             ip.SetVariable(QStringLiteral("FORM"), QString::number(c ? int(c->shape()) : -1));
         };
-        ip.setDesktop(desktop.get());
         receiver = new QProcess;
         receiver->start(QStringLiteral("stdbuf"), {QStringLiteral("-oL"), QStringLiteral("xev"), QStringLiteral("-name"),
                                                    QStringLiteral("Mausziel"), QStringLiteral("-geometry"),

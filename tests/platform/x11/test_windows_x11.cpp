@@ -1,7 +1,7 @@
 // "Setze Fenster", the title search and the window placeholders on real windows under openbox,
 // checked with xdotool and xprop.
-#include "commands/system/command_table.h"
 #include "commands/system/windows.h"
+#include "runtime/environment.h"
 #include "x11_test_util.h"
 
 #include <QRegularExpression>
@@ -18,8 +18,7 @@ protected:
         X11Test::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        ip.setCommandTable(FullCommandTable());
-        ip.setDesktop(desktop.get());
+        ComposeInterpreter(ip, {.desktop = desktop.get()});
         one = startClient(QStringLiteral("xterm"), {QStringLiteral("-T"), QStringLiteral("Velmo Fenster Eins"),
                                                      QStringLiteral("-geometry"), QStringLiteral("60x20+10+10")},
                           QStringLiteral("Velmo Fenster Eins"));

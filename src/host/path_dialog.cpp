@@ -1,7 +1,7 @@
 // PathDlg: drive and folder lists, the path text box and the check on OK.
 #include "path_dialog.h"
 
-#include "dialog_commands.h"
+#include "folder_browser.h"
 #include "input_dialog.h"
 #include "script/paths.h"
 

@@ -1,5 +1,5 @@
 // What the desktop-control commands need beyond the read-only Desktop: sending keys, the
-// window list and its changes, the bell. X11Desktop implements it; no X types leak out.
+// window list and its changes, the bell. The X11 backend implements it; no X types leak out.
 #pragma once
 
 #include <QList>

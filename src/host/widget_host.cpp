@@ -1,7 +1,7 @@
 // WidgetHost: each request of the interpreter becomes a Qt dialog or one of the own forms.
 #include "widget_host.h"
 
-#include "dialog_commands.h"
+#include "folder_browser.h"
 #include "group_dialog.h"
 #include "input_dialog.h"
 #include "path_dialog.h"

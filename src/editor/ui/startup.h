@@ -1,0 +1,28 @@
+// VelmoEdit's start-up: the command line, the single-instance question, AUTORUN.VLM, and the
+// run-only mode that runs a script the way VelmoRun does.
+#pragma once
+
+#include "runtime/runtime.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace velmo {
+
+struct EditorStart {
+    bool runOnly = false;  // a script without /E: run it, show no editor
+    QString file;          // edit mode: the script to open (absolute), empty = the last one
+    RunArguments run;      // switches, script file and parameters as the runtime reads them
+};
+
+// programFolder: where "AUTORUN.VLM" is looked for (case-blind); callerFolder: what relative
+// script names mean.
+EditorStart ParseEditorArguments(const QStringList &args, const QString &programFolder, const QString &callerFolder);
+
+// Another process of this user runs the same program file.
+bool OtherInstanceRunning();
+
+// The whole program; main() only hands over argc and argv.
+int VelmoEditMain(int argc, char **argv);
+
+} // namespace velmo

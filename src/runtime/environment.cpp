@@ -1,0 +1,40 @@
+// ComposeInterpreter and Environment: the wiring every program and test fixture shares.
+#include "environment.h"
+
+#include "commands/command_table.h"
+#include "display/view_registry.h"
+#include "host/widget_host.h"
+#include "platform/registry_store.h"
+#include "script/paths.h"
+
+namespace velmo {
+
+ViewSystem *ComposeInterpreter(Interpreter &ip, const EnvironmentOptions &options)
+{
+    if (options.registryDrives)
+        ip.services.drives.setDrives(LoadDriveMapFromRegistry(ip.services.drives.drives()));
+    ip.setCommandTable(FullCommandTable());
+    ip.setDesktop(options.desktop);
+    return options.display ? &AttachDisplay(ip) : nullptr;
+}
+
+bool ConsoleWanted()
+{
+    return qEnvironmentVariable("VELMO_CONSOLE") == QLatin1String("1")
+           || (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"));
+}
+
+std::unique_ptr<Host> MakeHost(HostKind kind)
+{
+    if (kind == HostKind::Console)
+        return std::make_unique<ConsoleHost>();
+    return std::make_unique<WidgetHost>();
+}
+
+Environment::Environment(HostKind kind, std::unique_ptr<Desktop> desktop_)
+    : host(MakeHost(kind)), desktop(std::move(desktop_)), interpreter(host.get())
+{
+    views = ComposeInterpreter(interpreter, {.desktop = desktop.get(), .display = true, .registryDrives = true});
+}
+
+} // namespace velmo
