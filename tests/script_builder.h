@@ -1,11 +1,18 @@
 // Scripts for tests, written as "code<TAB>params" lines; "-- " in front comments a line out.
 #pragma once
 
+#include "script/catalogue.h"
 #include "script/script.h"
 
 #include <QStringList>
 
 namespace velmo::test {
+
+// One script line by command name: line(Cmd::GeheZu, "ziel").
+inline QString line(int code, const QString &params = QString())
+{
+    return QString::number(code) + u'\t' + params;
+}
 
 inline Script makeScript(const QStringList &lines)
 {

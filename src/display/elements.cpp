@@ -581,7 +581,7 @@ void ExecAnzeigeElement(Interpreter &ip, Exec &exec)
         case 'I': id = value; idGiven = true; break;
         case 'G': focusOnly = true; break;
         case 'Z': centre = true; break;
-        case 'Q': align = int(std::clamp(std::lround(Calculate(value)), 0L, 2L)); break;
+        case 'Q': align = int(std::clamp(std::lround(ip.Calculate(value)), 0L, 2L)); break;
         case 'K': K = true; break;
         case 'B': B = true; break;
         case 'T': T = true; break;
@@ -599,7 +599,7 @@ void ExecAnzeigeElement(Interpreter &ip, Exec &exec)
         case 'N': N = true; break;
         case 'J': J = true; break;
         case 'E': {
-            const double n = Calculate(value);
+            const double n = ip.Calculate(value);
             maxLength = n > 0 && n < 1e9 ? int(n) : 0;
             break;
         }

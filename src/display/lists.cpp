@@ -193,12 +193,12 @@ void unmark(Element &e)
 }
 
 // Names of the files (no folders, nothing hidden) that match a pattern, in listing order.
-QStringList fileEntries(const QString &pattern)
+QStringList fileEntries(const QString &pattern, const DriveMap &drives)
 {
     QStringList names;
     if (pattern.isEmpty())
         return names;
-    for (const QFileInfo &info : ListEntries(pattern))
+    for (const QFileInfo &info : ListEntries(pattern, drives))
         if (!info.isDir() && !info.fileName().startsWith(u'.'))
             names << info.fileName();
     return names;
@@ -288,7 +288,7 @@ void ExecAnzeigeListe(Interpreter &ip, Exec &exec)
     if (L || R)
         clearEntries(e);
     if (R) {
-        for (const QString &name : fileEntries(text))
+        for (const QString &name : fileEntries(text, ip.drives()))
             addEntry(e, name, S);
     } else if (!text.isEmpty()) {
         QString lines = text;

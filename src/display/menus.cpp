@@ -30,9 +30,7 @@ struct TopMenu {
 };
 
 // Numbering shared by every window of an interpreter; reset when a bar is shown anew.
-class MenuState : public QObject {
-public:
-    explicit MenuState(QObject *parent) : QObject(parent) { setObjectName(QStringLiteral("velmoMenuState")); }
+struct MenuState {
     std::vector<TopMenu> menus; // menu number j at index j - 1
     std::vector<std::pair<QString, QPointer<QMenu>>> subMenus;
     std::vector<std::shared_ptr<MenuItem>> items;
@@ -45,12 +43,7 @@ public:
     }
 };
 
-MenuState &stateOf(ViewSystem &views)
-{
-    if (auto *state = views.findChild<MenuState *>(QStringLiteral("velmoMenuState"), Qt::FindDirectChildrenOnly))
-        return *state;
-    return *new MenuState(&views);
-}
+MenuState &stateOf(ViewSystem &views) { return views.interpreter().extension<MenuState>(); }
 
 QMenuBar *barOf(ViewWindow &view) { return view.menuBar(); }
 

@@ -67,7 +67,7 @@ bool LoadPictureSource(Interpreter &ip, const QString &source)
             }
         }
         if (holder.isNull()) {
-            const QString file = NativePath(ip.resolveFile(source.trimmed()));
+            const QString file = NativePath(ip.resolveFile(source.trimmed()), ip.drives());
             if (!file.isEmpty() && QFileInfo(file).isFile()) {
                 QImageReader reader(file);
                 reader.setDecideFormatFromContent(true);

@@ -26,10 +26,12 @@ void ExecPopupMenue(Interpreter &ip, Exec &exec)
     QMenu menu(view);
     menu.setObjectName(QStringLiteral("PopupMenue"));
     QList<QAction *> items;
+    QStringList entries;
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
     for (QString caption : text.split(u'\n')) {
         if (caption.isEmpty() || caption == u"-") {
             items << menu.addSeparator();
+            entries << QStringLiteral("-");
             continue;
         }
         bool checked = false, greyed = false;
@@ -50,13 +52,14 @@ void ExecPopupMenue(Interpreter &ip, Exec &exec)
         }
         action->setEnabled(!greyed);
         items << action;
+        entries << caption;
     }
 
     ip.input.PopupChoice = QStringLiteral("0");
-    // On a terminal nobody can choose: the menu counts as dismissed instead of waiting forever.
-    const bool console = dynamic_cast<ConsoleHost *>(&ip.host()) != nullptr;
-    QAction *chosen = console ? nullptr : menu.exec(QCursor::pos());
-    const int choice = chosen ? int(items.indexOf(chosen)) + 1 : 0;
+    const int choice = ip.host().popupMenu(entries, [&] {
+        QAction *chosen = menu.exec(QCursor::pos());
+        return chosen ? int(items.indexOf(chosen)) + 1 : 0;
+    });
     ip.input.PopupChoice = QString::number(choice);
     if (views.shuttingDown())
         return;

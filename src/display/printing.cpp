@@ -4,7 +4,7 @@
 // so that a stopped run can drop its job before anything reaches the printer.
 #include "printing.h"
 
-#include "drawing.h"
+#include "canvas.h"
 #include "pictures.h"
 #include "view_registry.h"
 
@@ -31,8 +31,6 @@
 namespace velmo {
 
 namespace {
-
-QString g_pdfFolder;
 
 QPrinter::DuplexMode duplexOf(int mode)
 {
@@ -79,9 +77,8 @@ int binOf(QPrinter::PaperSource source, int fallback)
 
 class PrintJob : public QObject {
 public:
-    explicit PrintJob(Interpreter &ip) : QObject(&ip), m_ip(ip)
+    explicit PrintJob(Interpreter &ip) : m_ip(ip)
     {
-        setObjectName(QStringLiteral("velmoPrintJob"));
         text.fontName = QStringLiteral("Liberation Sans");
         text.fontSize = 10;
         // A run that ends prints its page; one the user stops drops the job; a pause keeps it.
@@ -98,7 +95,7 @@ public:
     // The printer jobs go to: the chosen or default one, or none (PDF).
     QPrinterInfo device() const
     {
-        if (!g_pdfFolder.isEmpty())
+        if (!m_ip.services.pdfFolder.isEmpty())
             return {};
         if (!m_chosen.isEmpty()) {
             const QPrinterInfo chosen = QPrinterInfo::printerInfo(m_chosen);
@@ -224,24 +221,24 @@ public:
     {
         discard();
         m_chosen.clear();
-        // On a terminal the dialog cannot be answered: it counts as cancelled, as other dialogs do.
-        if (dynamic_cast<ConsoleHost *>(&m_ip.host()))
-            return false;
-        QPrinter printer(device(), QPrinter::HighResolution);
-        printer.setCopyCount(std::max(1, copies));
-        printer.setDuplex(duplexOf(duplex));
-        printer.setPaperSource(paperSourceOf(bin));
-        QPrintDialog dialog(&printer);
-        if (dialog.exec() != QDialog::Accepted)
-            return false;
-        m_chosen = printer.printerName();
-        copies = printer.copyCount();
-        orientation = printer.pageLayout().orientation() == QPageLayout::Landscape ? 2 : 1;
-        duplex = printer.duplex() == QPrinter::DuplexLongSide    ? 2
-                 : printer.duplex() == QPrinter::DuplexShortSide ? 3
-                                                                 : 1;
-        bin = binOf(printer.paperSource(), bin);
-        return true;
+        // The host decides whether a dialog can be shown: on a terminal it counts as cancelled.
+        return m_ip.host().choosePrinter([this] {
+            QPrinter printer(device(), QPrinter::HighResolution);
+            printer.setCopyCount(std::max(1, copies));
+            printer.setDuplex(duplexOf(duplex));
+            printer.setPaperSource(paperSourceOf(bin));
+            QPrintDialog dialog(&printer);
+            if (dialog.exec() != QDialog::Accepted)
+                return false;
+            m_chosen = printer.printerName();
+            copies = printer.copyCount();
+            orientation = printer.pageLayout().orientation() == QPageLayout::Landscape ? 2 : 1;
+            duplex = printer.duplex() == QPrinter::DuplexLongSide    ? 2
+                     : printer.duplex() == QPrinter::DuplexShortSide ? 3
+                                                                     : 1;
+            bin = binOf(printer.paperSource(), bin);
+            return true;
+        });
     }
 
     // Settings and properties as the placeholders report them.
@@ -290,7 +287,7 @@ public:
 
     bool setSetting(const QString &name, const QString &value)
     {
-        const double v = Calculate(value);
+        const double v = m_ip.Calculate(value);
         const int n = std::isfinite(v) && std::abs(v) < 1e6 ? int(std::lround(v)) : 0;
         if (name == u"DRUCKER.AUSRICHTUNG") {
             const int wanted = n == 2 ? 2 : 1;
@@ -320,13 +317,13 @@ public:
     int zoom = 100;
 
 private:
-    static QString documentsFolder()
+    QString documentsFolder() const
     {
-        return g_pdfFolder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
-                                     : g_pdfFolder;
+        const QString &folder = m_ip.services.pdfFolder;
+        return folder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) : folder;
     }
 
-    static QString uniquePdfName()
+    QString uniquePdfName() const
     {
         const QString folder = documentsFolder();
         QDir().mkpath(folder);
@@ -348,22 +345,9 @@ private:
     DrawTarget m_target;
 };
 
-PrintJob &jobOf(Interpreter &ip)
-{
-    if (auto *job = ip.findChild<PrintJob *>(QStringLiteral("velmoPrintJob"), Qt::FindDirectChildrenOnly))
-        return *job;
-    return *new PrintJob(ip);
-}
-
-double number(const QString &value)
-{
-    const double v = Calculate(value);
-    return std::isfinite(v) && std::abs(v) < 1e6 ? v : 0;
-}
+PrintJob &jobOf(Interpreter &ip) { return ip.extension<PrintJob>(); }
 
 } // namespace
-
-void setPdfPrinterFolder(const QString &folder) { g_pdfFolder = folder; }
 
 DrawTarget *printerPage(Interpreter &ip) { return jobOf(ip).page(); }
 
@@ -425,10 +409,10 @@ void ExecDruckeBild(Interpreter &ip, Exec &exec)
     int position = 0;
     while (NextOption(options, letter, value, position)) {
         switch (letter.unicode()) {
-        case 'X': x = number(value) * page->pxPerMmX; xGiven = true; break;
-        case 'Y': y = number(value) * page->pxPerMmY; yGiven = true; break;
-        case 'W': w = number(value) * page->pxPerMmX; wGiven = true; break;
-        case 'H': h = number(value) * page->pxPerMmY; hGiven = true; break;
+        case 'X': x = canvasNumber(ip, value) * page->pxPerMmX; xGiven = true; break;
+        case 'Y': y = canvasNumber(ip, value) * page->pxPerMmY; yGiven = true; break;
+        case 'W': w = canvasNumber(ip, value) * page->pxPerMmX; wGiven = true; break;
+        case 'H': h = canvasNumber(ip, value) * page->pxPerMmY; hGiven = true; break;
         case 'A': keep = true; break;
         case 'O': mirrorX = true; break;
         case 'E': mirrorY = true; break;

@@ -29,7 +29,4 @@ QString readPrinterPlaceholder(Interpreter &ip, const QString &name);
 // Writable printer settings ("DRUCKER.KOPIEN" ...); true when handled.
 bool writePrinterSetting(Interpreter &ip, const QString &name, const QString &value);
 
-// Tests: every job goes to a PDF file in this folder, whatever printers exist (empty: off).
-void setPdfPrinterFolder(const QString &folder);
-
 } // namespace velmo

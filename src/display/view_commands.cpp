@@ -56,7 +56,7 @@ QIcon windowIconFor(Interpreter &ip, const QString &request)
         return QIcon(none);
     }
     if (UpperText(request).endsWith(u".ICO")) {
-        const QString file = NativePath(ip.resolveFile(request));
+        const QString file = NativePath(ip.resolveFile(request), ip.drives());
         if (!file.isEmpty() && QFileInfo(file).isFile()) {
             const QIcon icon(file);
             if (!icon.availableSizes().isEmpty())
@@ -125,17 +125,17 @@ void ExecAnzeigefenster(Interpreter &ip, Exec &exec)
         case 'S': view->addStyle(ViewWindow::SizingBorder); break;
         case 'F': view->addStyle(ViewWindow::NoTitle); break;
         case 'X': {
-            const double v = Calculate(value);
+            const double v = ip.Calculate(value);
             left = v < 0 ? screenW + v : v;
             break;
         }
         case 'Y': {
-            const double v = Calculate(value);
+            const double v = ip.Calculate(value);
             top = v < 0 ? screenH + v : v;
             break;
         }
-        case 'W': width = Calculate(value); break;
-        case 'H': height = Calculate(value); break;
+        case 'W': width = ip.Calculate(value); break;
+        case 'H': height = ip.Calculate(value); break;
         case 'T': topmost = true; break;
         case 'Z':
             left = (screenW - width) / 2;

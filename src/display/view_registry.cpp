@@ -66,7 +66,7 @@ void savePicture(Interpreter &ip, const QString &source, const QString &value)
             clip->setImage(image);
         return;
     }
-    const QString file = NativePath(TrimBlanks(value));
+    const QString file = NativePath(TrimBlanks(value), ip.drives());
     if (file.isEmpty())
         return;
     // Written beside the target first, so a failed write leaves an old file as it was.
@@ -77,7 +77,7 @@ void savePicture(Interpreter &ip, const QString &source, const QString &value)
 
 } // namespace
 
-ViewSystem::ViewSystem(Interpreter &ip) : QObject(&ip), m_ip(ip) {}
+ViewSystem::ViewSystem(Interpreter &ip) : m_ip(ip) {}
 
 ViewSystem::~ViewSystem()
 {
@@ -168,9 +168,9 @@ void ViewSystem::forget(ViewWindow *view)
 
 ViewSystem &AttachDisplay(Interpreter &ip)
 {
-    if (auto *views = ip.findChild<ViewSystem *>(QString(), Qt::FindDirectChildrenOnly))
+    if (auto *views = ip.findExtension<ViewSystem>())
         return *views;
-    auto *views = new ViewSystem(ip);
+    ViewSystem *views = &ip.extension<ViewSystem>();
     ip.display.readPlaceholder = [views](const QString &name, const QString &arg, const QString &) {
         return readViewPlaceholder(*views, name, arg);
     };

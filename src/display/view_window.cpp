@@ -1,11 +1,13 @@
 // F_View: frame, backing image and the handlers that turn user actions into script events.
 #include "view_window.h"
 
+#include "canvas.h"
 #include "colours.h"
 #include "view_registry.h"
 
 #include "interpreter/expression.h"
 #include "interpreter/interpreter.h"
+#include "platform/units.h"
 #include "script/encoding.h"
 
 #include <QAbstractButton>
@@ -27,8 +29,6 @@
 namespace velmo {
 
 namespace {
-
-constexpr double kTwipsPerMm = 56.692913;
 
 // Initial outer geometry in twips.
 constexpr int kStartLeft = 1140, kStartTop = 1530, kStartWidth = 7245, kStartHeight = 6060;
@@ -146,8 +146,8 @@ ViewWindow::ViewWindow(ViewSystem &views, const QString &id)
     setFont(f);
     m_client = new ClientArea(*this);
     applyFlags();
-    const double tpx = 1440.0 / interpreter().desktop().dpiX();
-    const double tpy = 1440.0 / interpreter().desktop().dpiY();
+    const double tpx = kTwipsPerInch / interpreter().desktop().dpiX();
+    const double tpy = kTwipsPerInch / interpreter().desktop().dpiY();
     setGeometry(qRound(kStartLeft / tpx), qRound(kStartTop / tpy), qRound(kStartWidth / tpx),
                 qRound(kStartHeight / tpy));
     applySizeLock();
@@ -155,6 +155,16 @@ ViewWindow::ViewWindow(ViewSystem &views, const QString &id)
 }
 
 ViewWindow::~ViewWindow() = default;
+
+TextState &ViewWindow::textState()
+{
+    if (!m_text) {
+        m_text = std::make_unique<TextState>();
+        m_text->fontName = font().family();
+        m_text->fontSize = font().pointSizeF();
+    }
+    return *m_text;
+}
 
 QSize ViewWindow::clientSize() const { return m_client->size(); }
 
@@ -183,17 +193,17 @@ Interpreter &ViewWindow::interpreter() { return m_views.interpreter(); }
 
 int ViewWindow::pxX(double mm) const
 {
-    return int(std::lround(mm * kTwipsPerMm / (1440.0 / m_views.interpreter().desktop().dpiX())));
+    return int(std::lround(mm * kTwipsPerMm / (kTwipsPerInch / m_views.interpreter().desktop().dpiX())));
 }
 
 int ViewWindow::pxY(double mm) const
 {
-    return int(std::lround(mm * kTwipsPerMm / (1440.0 / m_views.interpreter().desktop().dpiY())));
+    return int(std::lround(mm * kTwipsPerMm / (kTwipsPerInch / m_views.interpreter().desktop().dpiY())));
 }
 
-double ViewWindow::mmX(int px) const { return px * (1440.0 / m_views.interpreter().desktop().dpiX()) / kTwipsPerMm; }
+double ViewWindow::mmX(int px) const { return px * (kTwipsPerInch / m_views.interpreter().desktop().dpiX()) / kTwipsPerMm; }
 
-double ViewWindow::mmY(int px) const { return px * (1440.0 / m_views.interpreter().desktop().dpiY()) / kTwipsPerMm; }
+double ViewWindow::mmY(int px) const { return px * (kTwipsPerInch / m_views.interpreter().desktop().dpiY()) / kTwipsPerMm; }
 
 // ---------------------------------------------------------------- background and output
 

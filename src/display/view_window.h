@@ -20,6 +20,8 @@ namespace velmo {
 class Interpreter;
 class ViewSystem;
 
+struct TextState;
+
 class ViewWindow : public QWidget {
     Q_OBJECT
 public:
@@ -43,6 +45,8 @@ public:
     // The window's menu bar goes above the client area, which shrinks by its height.
     void setMenuBar(QMenuBar *bar);
     QMenuBar *menuBar() const { return m_menuBar; }
+    // Font, colour and position of "Ausgabe" text in this window; made with the window's font.
+    TextState &textState();
     void layoutClient();
     // Repaints the client area after the backing image changed.
     void refresh();
@@ -122,6 +126,7 @@ private:
     QString m_id;
     QWidget *m_client = nullptr;
     QPointer<QMenuBar> m_menuBar;
+    std::unique_ptr<TextState> m_text;
     QImage m_backing;
     quint32 m_back;
     quint32 m_fore;

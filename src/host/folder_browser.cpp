@@ -47,7 +47,8 @@ private:
 
 } // namespace
 
-QString BrowseForFolder(QWidget *owner, const QString &startFolder, const QString &fileTest, const QString &prompt)
+QString BrowseForFolder(QWidget *owner, const QString &startFolder, const QString &fileTest, const QString &prompt,
+                        const DriveLetters &drives)
 {
     FolderBrowser browser(owner, fileTest);
     browser.setObjectName(QStringLiteral("BrowseForFolder"));
@@ -60,7 +61,7 @@ QString BrowseForFolder(QWidget *owner, const QString &startFolder, const QStrin
     browser.setLabelText(QFileDialog::FileType, QStringLiteral("Dateityp:"));
     browser.setLabelText(QFileDialog::Accept, QStringLiteral("OK"));
     browser.setLabelText(QFileDialog::Reject, QStringLiteral("Abbrechen"));
-    const QString start = startFolder.isEmpty() ? QString() : NativePath(startFolder);
+    const QString start = startFolder.isEmpty() ? QString() : NativePath(startFolder, DriveMap(drives));
     if (!start.isEmpty() && QFileInfo(start).isDir())
         browser.setDirectory(start);
 

@@ -56,10 +56,10 @@ constexpr int kPathRole = Qt::UserRole;
 
 } // namespace
 
-QList<DriveEntry> AvailableDrives()
+QList<DriveEntry> AvailableDrives(const DriveMap &map)
 {
     QList<DriveEntry> drives;
-    const auto letters = DriveMap::instance().drives();
+    const auto letters = map.drives();
     for (auto it = letters.cbegin(); it != letters.cend(); ++it)
         drives.append({QStringLiteral("%1:  (%2)").arg(it.key(), it.value()), QDir::cleanPath(it.value()), it.key()});
     for (const QStorageInfo &volume : QStorageInfo::mountedVolumes()) {
@@ -121,13 +121,13 @@ PathDialog::PathDialog(const PathRequest &request, Host &host, QWidget *parent)
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    m_driveEntries = AvailableDrives();
+    m_driveEntries = AvailableDrives(DriveMap(request.drives));
     for (const DriveEntry &d : m_driveEntries)
         m_drives->addItem(d.label, d.root);
 
     // Text1 shows the start folder as given, even one that does not exist yet.
     const QString start = request.startFolder.isEmpty() ? AddBackslash(QDir::currentPath()) : request.startFolder;
-    QString native = NativePath(start);
+    QString native = NativePath(start, DriveMap(request.drives));
     if (native.isEmpty())
         native = QDir::currentPath();
     else if (!QDir::isAbsolutePath(native))
@@ -266,7 +266,7 @@ void PathDialog::onOk()
 
 void PathDialog::onNetwork()
 {
-    const QString chosen = BrowseForFolder(this, m_folder, QString(), m_prompt->text());
+    const QString chosen = BrowseForFolder(this, m_folder, QString(), m_prompt->text(), m_request.drives);
     if (chosen.isEmpty())
         return;
     const QString folder = existingFolder(chosen);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/host.h"
+#include "script/paths.h"
 
 #include <QDialog>
 
@@ -21,7 +22,7 @@ struct DriveEntry {
     QString root;   // native folder
     QChar letter;   // null for mount points
 };
-QList<DriveEntry> AvailableDrives();
+QList<DriveEntry> AvailableDrives(const DriveMap &drives);
 
 class PathDialog : public QDialog {
     Q_OBJECT

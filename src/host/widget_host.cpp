@@ -215,9 +215,10 @@ bool WidgetHost::choosePath(const PathRequest &request, QString &path)
     return true;
 }
 
-QString WidgetHost::browseForFolder(const QString &start, const QString &fileTest, const QString &prompt)
+QString WidgetHost::browseForFolder(const QString &start, const QString &fileTest, const QString &prompt,
+                                    const DriveLetters &drives)
 {
-    return BrowseForFolder(QApplication::activeWindow(), start, fileTest, prompt);
+    return BrowseForFolder(QApplication::activeWindow(), start, fileTest, prompt, drives);
 }
 
 bool WidgetHost::chooseFont(const QString &title, QString &family, double &pointSize)

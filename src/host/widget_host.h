@@ -21,7 +21,8 @@ public:
 
     FileResult chooseFile(const FileRequest &request, QString &path) override;
     bool choosePath(const PathRequest &request, QString &path) override;
-    QString browseForFolder(const QString &start, const QString &fileTest, const QString &prompt) override;
+    QString browseForFolder(const QString &start, const QString &fileTest, const QString &prompt,
+                            const DriveLetters &drives) override;
     bool chooseFont(const QString &title, QString &family, double &pointSize) override;
     bool chooseGroup(const QString &prompt, const QStringList &groups, const QString &defaultGroup,
                      QString &answer) override;

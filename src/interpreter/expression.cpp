@@ -2,6 +2,7 @@
 // functions and degree trigonometry), text comparisons, conditions and wildcard matching.
 #include "expression.h"
 
+#include "platform/units.h"
 #include "script/encoding.h"
 #include "script/params.h"
 #include "platform/user_locale.h"
@@ -28,14 +29,11 @@ namespace velmo {
 namespace {
 
 constexpr double kDegree = 0.017453292; // the language's degree factor, not pi/180
-constexpr double kTwipsPerMm = 56.692913;
 constexpr char16_t kDegreeSign = u'\u00B0';
 
 // Right sides can nest only through ")" without "(" followed by more groups; legitimate
 // expressions stay far below this, it only keeps hostile input off the stack.
 constexpr int kMaxDepth = 200;
-
-double g_twipsPerPixel = 15.0;
 
 // Operators from weakest to strongest; the first one found splits the text.
 constexpr char16_t kLevels[] = {u'_', u'&', u':', u'<', u'>', u'=', u'+', u'-',
@@ -93,6 +91,7 @@ using Separators = NumberFormat;
 struct Eval {
     Separators seps;
     int depth = 0;
+    double twipsPerPixel = kTwipsPerPixel96;
 };
 
 // ---- number texts -------------------------------------------------------------------------
@@ -460,10 +459,10 @@ bool parseDateTime(QStringView arg, QDate &date, QTime &time)
 double calcFull(QStringView text, Eval &ev);
 double evalFrom(QStringView t, int level0, bool pixel, Eval &ev);
 
-double finish(double v, bool pixel)
+double finish(double v, bool pixel, const Eval &ev)
 {
     if (pixel)
-        v = v * g_twipsPerPixel / kTwipsPerMm;
+        v = v * ev.twipsPerPixel / kTwipsPerMm;
     return round15(v);
 }
 
@@ -858,7 +857,7 @@ double evalChain(QStringView t, int level, bool pixel, Eval &ev)
             a += 2;
     }
     for (auto it = frames.rbegin(); it != frames.rend(); ++it)
-        value = finish(applyOperator(op, value, t.sliced(it->pos + 1, it->end - it->pos - 1), ev), it->pixel);
+        value = finish(applyOperator(op, value, t.sliced(it->pos + 1, it->end - it->pos - 1), ev), it->pixel, ev);
     return value;
 }
 
@@ -900,7 +899,7 @@ double evalFrom(QStringView t, int level0, bool pixel, Eval &ev)
         return evalChain(t, std::countr_zero(present), pixel, ev);
     if (t.startsWith(u'('))
         t = t.sliced(1);
-    return finish(parseNumber(t, ev.seps), pixel);
+    return finish(parseNumber(t, ev.seps), pixel, ev);
 }
 
 double calcFull(QStringView text, Eval &ev)
@@ -1048,10 +1047,11 @@ QTime ParseTime(const QString &text)
     return {};
 }
 
-double Calculate(const QString &text)
+double Calculate(const QString &text, double twipsPerPixel)
 {
     Eval ev;
     ev.seps = UserNumberFormat();
+    ev.twipsPerPixel = twipsPerPixel;
     return calcFull(text, ev);
 }
 
@@ -1107,13 +1107,13 @@ bool Compare(const QString &text)
     return false;
 }
 
-double TestCondition(const QString &text, int defaultValue)
+double TestCondition(const QString &text, int defaultValue, double twipsPerPixel)
 {
     if (trimBlanks(text).isEmpty())
         return defaultValue;
     if (text.at(0) == u'"')
         return Compare(text.mid(1)) ? -1 : 0;
-    return Calculate(text);
+    return Calculate(text, twipsPerPixel);
 }
 
 double ParseNumber(const QString &text)
@@ -1156,14 +1156,6 @@ bool LikeMatch(const QString &text, const QString &pattern)
         ++p;
     return p == m;
 }
-
-void SetTwipsPerPixel(double twipsX)
-{
-    if (std::isfinite(twipsX) && twipsX > 0)
-        g_twipsPerPixel = twipsX;
-}
-
-double TwipsPerPixel() { return g_twipsPerPixel; }
 
 void ReseedRandom()
 {

@@ -1,18 +1,21 @@
 // Arithmetic texts, text comparisons and conditions of the script language.
 #pragma once
 
+#include "platform/units.h"
+
 #include <QDate>
 #include <QString>
 #include <QTime>
 
 namespace velmo {
 
-// Evaluates an arithmetic text with the language's own precedence and functions.
-double Calculate(const QString &text);
+// Evaluates an arithmetic text with the language's own precedence and functions. "PIXEL"
+// converts with twipsPerPixel (an interpreter passes its own screen's ratio).
+double Calculate(const QString &text, double twipsPerPixel = kTwipsPerPixel96);
 // Text comparison "left op right" with op one of = < > # <= >= <>; case-blind, by character code.
 bool Compare(const QString &text);
 // Empty text: the default; leading double quote: Compare of the rest (-1/0); else Calculate.
-double TestCondition(const QString &text, int defaultValue);
+double TestCondition(const QString &text, int defaultValue, double twipsPerPixel = kTwipsPerPixel96);
 // One number; "." is also accepted as decimal separator.
 double ParseNumber(const QString &text);
 
@@ -28,10 +31,6 @@ QString NumberToText(double value);
 
 // Pattern matching with "*", "?", "#" (a digit) and character lists in brackets ("[a-z]", "[!0-9]").
 bool LikeMatch(const QString &text, const QString &pattern);
-
-// Screen twips per pixel used by "pixel" conversions; 15 (96 dpi) unless a display says otherwise.
-void SetTwipsPerPixel(double twipsX);
-double TwipsPerPixel();
 
 // Reseeds the generator of RND from the clock (also done after every script load).
 void ReseedRandom();

@@ -3,6 +3,7 @@
 #include "interpreter.h"
 
 #include "expression.h"
+#include "flow_commands.h"
 #include "variable_commands.h"
 #include "platform/clock.h"
 #include "script/encoding.h"
@@ -17,6 +18,7 @@
 #include <QTime>
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 
 namespace velmo {
 
@@ -40,8 +42,9 @@ int clampInterval(double ms)
 } // namespace
 
 Interpreter::Interpreter(Host *host, QObject *parent)
-    : QObject(parent), m_host(host), m_desktop(&m_nullDesktop), m_table(CoreCommandTable())
+    : QObject(parent), m_host(host), m_table(CoreCommandTable())
 {
+    services.desktop = &m_nullDesktop;
     WaitTimer.setTimerType(Qt::PreciseTimer);
     InterruptTimer.setInterval(1000);
     DeferTimer.setSingleShot(true);
@@ -53,9 +56,27 @@ Interpreter::Interpreter(Host *host, QObject *parent)
     programDir = QCoreApplication::applicationDirPath();
 }
 
-Interpreter::~Interpreter() = default;
+Interpreter::~Interpreter()
+{
+    // Upper layers go first, in the order they came, while the interpreter is still whole.
+    while (!m_extensions.empty()) {
+        std::shared_ptr<void> object = std::move(m_extensions.front().object);
+        m_extensions.erase(m_extensions.begin());
+        object.reset();
+    }
+}
 
-void Interpreter::setDesktop(Desktop *desktop) { m_desktop = desktop ? desktop : &m_nullDesktop; }
+void Interpreter::setDesktop(Desktop *desktop)
+{
+    services.desktop = desktop ? desktop : &m_nullDesktop;
+    services.desktopControl = services.desktop->control();
+}
+
+void Interpreter::setTwipsPerPixel(double twipsPerPixel)
+{
+    if (std::isfinite(twipsPerPixel) && twipsPerPixel > 0)
+        services.twipsPerPixel = twipsPerPixel;
+}
 
 SearchContext Interpreter::searchContext() const
 {
@@ -63,6 +84,7 @@ SearchContext Interpreter::searchContext() const
     c.scriptFile = script.header.FileName;
     c.programDir = programDir;
     c.redirect = resourceRedirect;
+    c.drives = &services.drives;
     return c;
 }
 
@@ -101,6 +123,8 @@ void Interpreter::processEvents()
         return;
     m_lastEvents = now;
     QCoreApplication::processEvents();
+    // What the editor changed meanwhile (hooks, breakpoints) takes effect from the next line.
+    updateTrap();
 }
 
 // ---------------------------------------------------------------- run loop
@@ -143,8 +167,9 @@ void Interpreter::RunScript(int &startLine, int &mode)
         programEnded = false;
         exitCode = 0;
         emit runStarting();
-        PluginRegistry::instance().initAll();
+        services.plugins.initAll();
     }
+    updateTrap();
 
     const bool singleStep = startLine == end && mode == RunMode::SingleStep;
     double loopEnd = 0; // a counter loop without its own end value uses the last one computed
@@ -155,20 +180,13 @@ void Interpreter::RunScript(int &startLine, int &mode)
         if (mode >= RunMode::Resume)
             state.CurrentLine = line;
         clearError();
-        if (hooks.showLine)
-            hooks.showLine(line, false);
-        const ScriptLine &current = script.line(line);
-        if (!firstLine && (current.Flags & LineFlag::Breakpoint)) {
-            startLine = line;
-            state.StopRequested = true;
-            break;
-        }
-        if (startLine != end && state.RunMode == RunMode::SingleStep) {
+        if (Q_UNLIKELY(m_trap) && traceLine(line, firstLine, startLine != end)) {
             startLine = line;
             state.StopRequested = true;
             break;
         }
         firstLine = false;
+        const ScriptLine &current = script.line(line);
 
         int code = current.Code;
         if (code == Cmd::Kommentar || (current.Flags & LineFlag::CommentedOut))
@@ -193,44 +211,9 @@ void Interpreter::RunScript(int &startLine, int &mode)
         case Cmd::Marke:
             break;
 
-        case Cmd::Beende: {
-            QChar letter;
-            QString value;
-            int pos = 0;
-            bool done = false;
-            while (!done && NextOption(params, letter, value, pos)) {
-                switch (letter.unicode()) {
-                case u'B':
-                    if (TestCondition(value, 0) == 0)
-                        done = true;
-                    break;
-                case u'M':
-                    messageBox(value, QStringLiteral("Abbruch"), Buttons::Ok, Icon::Warning);
-                    break;
-                case u'S': {
-                    const int bis = findLoopEnd(line);
-                    if (bis >= 0)
-                        line = bis;
-                    state.LoopBack = false;
-                    done = true;
-                    break;
-                }
-                case u'L':
-                    if (!skipIfBlock(line, false))
-                        leave = true;
-                    done = true;
-                    break;
-                case u'C':
-                    StopRun(-1);
-                    leave = true;
-                    done = true;
-                    break;
-                default:
-                    break;
-                }
-            }
+        case Cmd::Beende:
+            leave = runBeende(params, line);
             break;
-        }
 
         case Cmd::GeheZu:
         case Cmd::Aufruf: {
@@ -310,59 +293,9 @@ void Interpreter::RunScript(int &startLine, int &mode)
                 leave = true;
             break;
 
-        case Cmd::SchleifeAb: {
-            QString condition = params;
-            QString options;
-            SplitOptions(condition, options);
-            double step = 1;
-            QString counter;
-            QChar letter;
-            QString value;
-            int pos = 0;
-            while (NextOption(options, letter, value, pos)) {
-                switch (letter.unicode()) {
-                case u'Z':
-                    counter = value;
-                    if (counter.startsWith(u'[') && counter.endsWith(u']') && counter.size() >= 2)
-                        counter = counter.mid(1, counter.size() - 2);
-                    break;
-                case u'S':
-                    if (!state.LoopBack)
-                        SetVariable(counter, NumberToText(Calculate(value)));
-                    break;
-                case u'E':
-                    loopEnd = Calculate(value);
-                    break;
-                case u'W':
-                    step = Calculate(value);
-                    break;
-                default:
-                    break;
-                }
-            }
-            bool finished = false;
-            if (state.LoopBack && step != 0 && !counter.isEmpty()) {
-                const double v = IncrementVariable(counter, step);
-                finished = step > 0 ? v > loopEnd : v < loopEnd;
-            }
-            if (!finished && !condition.isEmpty())
-                finished = EvaluateCondition(condition + u'|') != Condition::True;
-            state.LoopBack = false;
-            if (state.StopRequested) {
-                leave = true;
-                break;
-            }
-            if (finished) {
-                const int bis = findLoopEnd(line);
-                if (bis < 0) {
-                    reportStructureError(QStringLiteral("Zu 'Schleife Ab' in Zeile %1 fehlt 'Schleife Bis'!").arg(line + 1));
-                    leave = true;
-                    break;
-                }
-                line = bis;
-            }
+        case Cmd::SchleifeAb:
+            leave = runSchleifeAb(params, line, loopEnd);
             break;
-        }
 
         case Cmd::SchleifeBis: {
             if (!params.isEmpty() && EvaluateCondition(params + u'|') == Condition::True)
@@ -383,90 +316,22 @@ void Interpreter::RunScript(int &startLine, int &mode)
             state.ErrorDisplay = params == QLatin1String("Ja");
             break;
 
-        case Cmd::Warte: {
-            state.WaitLine = line;
-            const QChar kind = params.isEmpty() ? QChar() : params[0];
-            double intervalMs = 0;
-            if (kind == u'P') {
-                state.WaitSpec.clear();
-                intervalMs = Calculate(GetOptionValue(params, u'P')) * 1000.0;
-                if (!(intervalMs > 0))
-                    break;
-            } else if (kind == u'E') {
-                if (state.InEventHandler) {
-                    messageBox(QStringLiteral("Endlos warten in Unterprogramm ungültig (\"Zurück\" verwenden!)!"),
-                               QStringLiteral("Fehler!"), Buttons::Ok, Icon::Error);
-                    state.StopRequested = true;
-                    noteFailure(2);
-                    break;
-                }
-                state.Waiting = true;
+        case Cmd::Warte:
+            if (runWarte(params, current.Params, line))
                 return;
-            } else if (kind == u'Q') {
-                state.WaitSpec = current.Params;
-                CheckWaitCondition(state.WaitSpec);
-                intervalMs = 10;
-            } else {
-                state.WaitSpec = current.Params;
-                intervalMs = 500;
-            }
-            if (CheckWaitCondition(state.WaitSpec))
-                break;
-            WaitTimer.setInterval(std::min(clampInterval(intervalMs), 65000));
-            WaitTimer.start();
-            if (hooks.showLine)
-                hooks.showLine(line, true);
-            if (!state.WaitSpec.isEmpty())
-                ResumeAfterWait();
-            if (state.InEventHandler) {
-                // The handler goes on as the main flow after the wait; its "Zurück" then repeats
-                // the line that was current when the event came.
-                if (!state.CallStack.isEmpty())
-                    state.CallStack.last() -= 1;
-                state.CallStack.append(-1);
-                state.InEventHandler = false;
-            }
-            state.Waiting = true;
-            return;
-        }
+            break;
 
         default:
+            Q_ASSERT(!IsFlowCommand(code)); // the list and the cases above agree
             if (code >= 0 && code <= Cmd::Last) {
                 if (Executor run = m_table.run[code]) {
                     Exec exec{params, line};
                     exec.prepared = prep.get();
                     run(*this, exec);
-                    switch (code) {
-                    case Cmd::Starte:
-                        if (exec.result == 3) {
-                            StopRun(-1);
-                            leave = true;
-                        } else if (exec.result == 4) {
-                            repeatLine = true;
-                        }
-                        break;
-                    case Cmd::SchreibeInDatei:
-                        if (exec.result != 0)
-                            ReportError(QStringLiteral("Fehlschlag"), QStringLiteral("beim Schreiben in Datei"));
-                        break;
-                    case Cmd::LeseAusDatei:
-                        if (exec.result != 0)
-                            ReportError(QStringLiteral("Fehlschlag"), QStringLiteral("beim Lesen aus Datei"));
-                        break;
-                    case Cmd::Dateiwahl:
-                    case Cmd::SchriftWaehlen:
-                        if (m_error.number != 0) {
-                            noteFailure(3);
-                            StopRun(-1);
-                            leave = true;
-                        }
-                        break;
-                    default:
-                        break;
-                    }
+                    leave = afterExecutor(exec.after, repeatLine);
                 }
             } else {
-                PluginRegistry::instance().execute(code, params);
+                services.plugins.execute(code, params);
             }
             break;
         }
@@ -479,15 +344,8 @@ void Interpreter::RunScript(int &startLine, int &mode)
         if (repeatLine)
             continue;
         if (line < script.LineCount() - 1) {
-            if (hooks.slowMotion > 0) {
-                QElapsedTimer slow;
-                slow.start();
-                const qint64 total = qint64(hooks.slowMotion) * 1000 / 20;
-                while (slow.elapsed() < total && !state.StopRequested) {
-                    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-                    QThread::msleep(10);
-                }
-            }
+            if (Q_UNLIKELY(m_trap))
+                slowDown();
             ++line;
         } else {
             StopRun(-1);
@@ -514,6 +372,152 @@ void Interpreter::RunScript(int &startLine, int &mode)
     StopRun(0);
 }
 
+// "Beende": the first option that applies ends the loop, the block or the run.
+bool Interpreter::runBeende(const QString &params, int &line)
+{
+    bool leave = false;
+    QChar letter;
+    QString value;
+    int pos = 0;
+    bool done = false;
+    while (!done && NextOption(params, letter, value, pos)) {
+        switch (letter.unicode()) {
+        case u'B':
+            if (TestCondition(value, 0) == 0)
+                done = true;
+            break;
+        case u'M':
+            messageBox(value, QStringLiteral("Abbruch"), Buttons::Ok, Icon::Warning);
+            break;
+        case u'S': {
+            const int bis = findLoopEnd(line);
+            if (bis >= 0)
+                line = bis;
+            state.LoopBack = false;
+            done = true;
+            break;
+        }
+        case u'L':
+            if (!skipIfBlock(line, false))
+                leave = true;
+            done = true;
+            break;
+        case u'C':
+            StopRun(-1);
+            leave = true;
+            done = true;
+            break;
+        default:
+            break;
+        }
+    }
+    return leave;
+}
+
+// "Schleife Ab": sets up or steps the counter and leaves the loop when it is done. loopEnd is
+// the run's last end value: a counter loop without its own uses it.
+bool Interpreter::runSchleifeAb(const QString &params, int &line, double &loopEnd)
+{
+    QString condition = params;
+    QString options;
+    SplitOptions(condition, options);
+    double step = 1;
+    QString counter;
+    QChar letter;
+    QString value;
+    int pos = 0;
+    while (NextOption(options, letter, value, pos)) {
+        switch (letter.unicode()) {
+        case u'Z':
+            counter = value;
+            if (counter.startsWith(u'[') && counter.endsWith(u']') && counter.size() >= 2)
+                counter = counter.mid(1, counter.size() - 2);
+            break;
+        case u'S':
+            if (!state.LoopBack)
+                SetVariable(counter, NumberToText(Calculate(value)));
+            break;
+        case u'E':
+            loopEnd = Calculate(value);
+            break;
+        case u'W':
+            step = Calculate(value);
+            break;
+        default:
+            break;
+        }
+    }
+    bool finished = false;
+    if (state.LoopBack && step != 0 && !counter.isEmpty()) {
+        const double v = IncrementVariable(counter, step);
+        finished = step > 0 ? v > loopEnd : v < loopEnd;
+    }
+    if (!finished && !condition.isEmpty())
+        finished = EvaluateCondition(condition + u'|') != Condition::True;
+    state.LoopBack = false;
+    if (state.StopRequested)
+        return true;
+    if (finished) {
+        const int bis = findLoopEnd(line);
+        if (bis < 0) {
+            reportStructureError(QStringLiteral("Zu 'Schleife Ab' in Zeile %1 fehlt 'Schleife Bis'!").arg(line + 1));
+            return true;
+        }
+        line = bis;
+    }
+    return false;
+}
+
+// "Warte": a pause, an endless wait or a wait for a condition. True when the run is left
+// for the timer (or for good) and RunScript returns at once.
+bool Interpreter::runWarte(const QString &params, const QString &rawParams, int line)
+{
+    state.WaitLine = line;
+    const QChar kind = params.isEmpty() ? QChar() : params[0];
+    double intervalMs = 0;
+    if (kind == u'P') {
+        state.WaitSpec.clear();
+        intervalMs = Calculate(GetOptionValue(params, u'P')) * 1000.0;
+        if (!(intervalMs > 0))
+            return false;
+    } else if (kind == u'E') {
+        if (state.InEventHandler) {
+            messageBox(QStringLiteral("Endlos warten in Unterprogramm ungültig (\"Zurück\" verwenden!)!"),
+                       QStringLiteral("Fehler!"), Buttons::Ok, Icon::Error);
+            state.StopRequested = true;
+            noteFailure(2);
+            return false;
+        }
+        state.Waiting = true;
+        return true;
+    } else if (kind == u'Q') {
+        state.WaitSpec = rawParams;
+        CheckWaitCondition(state.WaitSpec);
+        intervalMs = 10;
+    } else {
+        state.WaitSpec = rawParams;
+        intervalMs = 500;
+    }
+    if (CheckWaitCondition(state.WaitSpec))
+        return false;
+    WaitTimer.setInterval(std::min(clampInterval(intervalMs), 65000));
+    WaitTimer.start();
+    if (hooks.showLine)
+        hooks.showLine(line, true);
+    if (!state.WaitSpec.isEmpty())
+        ResumeAfterWait();
+    if (state.InEventHandler) {
+        // The handler goes on as the main flow after the wait; its "Zurück" then repeats
+        // the line that was current when the event came.
+        if (!state.CallStack.isEmpty())
+            state.CallStack.last() -= 1;
+        state.CallStack.append(-1);
+        state.InEventHandler = false;
+    }
+    state.Waiting = true;
+    return true;
+}
+
 bool Interpreter::pushCall(int line)
 {
     if (state.CallStack.size() >= kMaxCallStack) {
@@ -530,14 +534,66 @@ int Interpreter::popCall() { return state.CallStack.isEmpty() ? -1 : state.CallS
 
 int Interpreter::FindLabel(const QString &name) const
 {
-    const QString wanted = UpperText(name);
+    return lineIndex().labels.value(UpperText(name), -1);
+}
+
+const Interpreter::LineIndex &Interpreter::lineIndex() const
+{
+    if (m_index.built && m_index.revision == script.revision())
+        return m_index;
+    m_index.labels.clear();
+    m_index.breakpoints = false;
     for (int i = 0; i < script.LineCount(); ++i) {
         const ScriptLine &l = script.line(i);
-        if (l.Code == Cmd::Marke && !(l.Flags & LineFlag::CommentedOut) && l.Params.size() == wanted.size()
-            && UpperText(l.Params) == wanted)
-            return i;
+        if (l.Flags & LineFlag::Breakpoint)
+            m_index.breakpoints = true;
+        // The first label of a name wins; letter case does not count.
+        if (l.Code == Cmd::Marke && !(l.Flags & LineFlag::CommentedOut)) {
+            const QString key = UpperText(l.Params);
+            if (!m_index.labels.contains(key))
+                m_index.labels.insert(key, i);
+        }
     }
-    return -1;
+    m_index.revision = script.revision();
+    m_index.built = true;
+    return m_index;
+}
+
+// ---------------------------------------------------------------- debug trap
+
+void Interpreter::setHooks(RunHooks runHooks)
+{
+    hooks = std::move(runHooks);
+    updateTrap();
+}
+
+void Interpreter::updateTrap()
+{
+    m_trap = hooks.showLine || hooks.slowMotion > 0 || state.RunMode == RunMode::SingleStep
+             || lineIndex().breakpoints;
+}
+
+// The editor's line display, breakpoints and single step; true when the run pauses here.
+bool Interpreter::traceLine(int line, bool firstLine, bool mayStep)
+{
+    if (hooks.showLine)
+        hooks.showLine(line, false);
+    if (!firstLine && (script.line(line).Flags & LineFlag::Breakpoint))
+        return true;
+    return mayStep && state.RunMode == RunMode::SingleStep;
+}
+
+void Interpreter::slowDown()
+{
+    if (hooks.slowMotion <= 0)
+        return;
+    QElapsedTimer slow;
+    slow.start();
+    const qint64 total = qint64(hooks.slowMotion) * 1000 / 20;
+    while (slow.elapsed() < total && !state.StopRequested) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(10);
+    }
 }
 
 PreparedLine &Interpreter::preparedEntry(int line) const
@@ -607,6 +663,32 @@ void Interpreter::scanBlock(int &line, bool skipBranches) const
             return;
         }
     }
+}
+
+// Carries out what an executor asked for; true when the run loop is to be left.
+bool Interpreter::afterExecutor(After after, bool &repeatLine)
+{
+    switch (after) {
+    case After::Next:
+        return false;
+    case After::StopRun:
+        StopRun(-1);
+        return true;
+    case After::RepeatLine:
+        repeatLine = true;
+        return false;
+    case After::ReportWriteFailure:
+        ReportError(QStringLiteral("Fehlschlag"), QStringLiteral("beim Schreiben in Datei"));
+        return false;
+    case After::ReportReadFailure:
+        ReportError(QStringLiteral("Fehlschlag"), QStringLiteral("beim Lesen aus Datei"));
+        return false;
+    case After::Cancelled:
+        noteFailure(3);
+        StopRun(-1);
+        return true;
+    }
+    return false;
 }
 
 void Interpreter::reportStructureError(const QString &text)
@@ -713,7 +795,7 @@ Condition Interpreter::EvaluateCondition(const QString &text)
     SplitOptions(condition, options, true);
     bool result;
     if (options.contains(u'E')) {
-        result = PathExists(resolveFile(condition));
+        result = PathExists(resolveFile(condition), services.drives);
     } else if (options.contains(u'J') || options.contains(u'N')) {
         if (!condition.isEmpty()) {
             const qsizetype bar = condition.indexOf(u'|');
@@ -754,7 +836,7 @@ bool Interpreter::CheckWaitCondition(const QString &spec)
     QChar letter;
     QString value;
     int pos = 0;
-    auto shiftMatches = [&] { return filter < 0 || m_desktop->shiftState() == filter; };
+    auto shiftMatches = [&] { return filter < 0 || services.desktop->shiftState() == filter; };
     while (NextOption(text, letter, value, pos)) {
         switch (letter.unicode()) {
         case u'A':
@@ -765,8 +847,8 @@ bool Interpreter::CheckWaitCondition(const QString &spec)
             absent = true;
             break;
         case u'C':
-            if (absent ? !m_desktop->windowExists(value)
-                       : LikeMatch(UpperText(m_desktop->foregroundTitle().left(100)), UpperText(value)))
+            if (absent ? !services.desktop->windowExists(value)
+                       : LikeMatch(UpperText(services.desktop->foregroundTitle().left(100)), UpperText(value)))
                 return true;
             break;
         case u'D': {
@@ -787,11 +869,11 @@ bool Interpreter::CheckWaitCondition(const QString &spec)
             filter = int(Calculate(value));
             break;
         case u'K':
-            if (m_desktop->keyPressedSinceLastQuery(int(qint64(Calculate(value))) & 255) && shiftMatches())
+            if (services.desktop->keyPressedSinceLastQuery(int(qint64(Calculate(value))) & 255) && shiftMatches())
                 return true;
             break;
         case u'Y':
-            if (m_desktop->keyDown() != 0 && shiftMatches())
+            if (services.desktop->keyDown() != 0 && shiftMatches())
                 return true;
             break;
         default:

@@ -2,31 +2,49 @@
 // event queue, and the run loop that executes script lines.
 #pragma once
 
+#include "expression.h"
 #include "platform/desktop.h"
 #include "platform/host.h"
 #include "platform/system_error.h"
+#include "platform/units.h"
 #include "prepared.h"
 #include "script/catalogue.h"
 #include "script/script.h"
 #include "variables.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QObject>
 #include <QTimer>
 #include <array>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <type_traits>
+#include <vector>
 
 namespace velmo {
 
+class DesktopControl;
 class Interpreter;
+class PowerService;
+class SoundService;
+
+// What the run loop does once an executor has returned; the executor says so by name.
+enum class After : quint8 {
+    Next,               // on with the next line
+    StopRun,            // stop the run (the executor has noted why)
+    RepeatLine,         // run the same line again
+    ReportWriteFailure, // report the pending error as a failed write, then go on
+    ReportReadFailure,  // report the pending error as a failed read, then go on
+    Cancelled,          // a dialog was cancelled: the run stops with exit status 3
+};
 
 // What an executor gets: the expanded parameters (it may change them) and the line index.
 struct Exec {
     QString &params;
     int &line;
-    int result = 0; // only where the run loop looks at it
+    After after = After::Next;
     // The line's prepared parts, for executors that split their parameters before expansion.
     const PreparedLine *prepared = nullptr;
 };
@@ -72,7 +90,8 @@ struct RunState {
 inline constexpr int kMaxCallStack = 501;
 inline constexpr int kMaxPendingEvents = 251;
 
-// The editor's hooks into the run loop; unset in the runtime.
+// The editor's hooks into the run loop; unset in the runtime. Set them through setHooks (or
+// call updateTrap after a change), so that the run loop's debug trap knows of them.
 struct RunHooks {
     // Editor: select the executed line (called only when set).
     std::function<void(int line, bool force)> showLine;
@@ -80,6 +99,19 @@ struct RunHooks {
     std::function<void(const QString &)> statusText;
     // Editor: slow-motion setting (0 = off); seconds per line = value / 20.
     int slowMotion = 0;
+};
+
+// What a run talks to besides the host. Each interpreter has its own set, so that runs side by
+// side in one process share nothing. Pointers are not owned; a null one means the default.
+struct Services {
+    Desktop *desktop = nullptr;               // through setDesktop; never null after construction
+    DesktopControl *desktopControl = nullptr; // keys and foreign windows; null without an X server
+    SoundService *sound = nullptr;            // null: Qt Multimedia, made on first use
+    PowerService *power = nullptr;            // null: logind
+    QString pdfFolder;                        // every print job becomes a PDF file here; empty: off
+    double twipsPerPixel = kTwipsPerPixel96;  // what "PIXEL" in arithmetic converts with
+    PluginRegistry plugins;
+    DriveMap drives;
 };
 
 class Interpreter : public QObject {
@@ -90,14 +122,56 @@ public:
 
     Host &host() { return *m_host; }
     void setHost(Host *host) { m_host = host; }
-    Desktop &desktop() { return *m_desktop; }
+    Desktop &desktop() { return *services.desktop; }
+    // Also takes the desktop's control side, when it has one.
     void setDesktop(Desktop *desktop);
+    const DriveMap &drives() const { return services.drives; }
+    // Ignores factors that are not positive numbers.
+    void setTwipsPerPixel(double twipsPerPixel);
+
+    // Arithmetic and conditions with this interpreter's screen ratio.
+    double Calculate(const QString &text) const { return velmo::Calculate(text, services.twipsPerPixel); }
+    double TestCondition(const QString &text, int defaultValue) const
+    {
+        return velmo::TestCondition(text, defaultValue, services.twipsPerPixel);
+    }
+
+    Services services;
+
+    // State the layers above keep with this interpreter (display windows, the print job, the
+    // sound output, ...), one object per type: made on first use, with the interpreter as
+    // argument when T takes one, and destroyed with the interpreter in the order made.
+    template <class T> T &extension()
+    {
+        if (T *found = findExtension<T>())
+            return *found;
+        std::unique_ptr<T> made;
+        if constexpr (std::is_constructible_v<T, Interpreter &>)
+            made = std::make_unique<T>(*this);
+        else
+            made = std::make_unique<T>();
+        T &object = *made;
+        m_extensions.push_back({&ExtensionKey<T>::id, std::shared_ptr<void>(std::move(made))});
+        return object;
+    }
+    template <class T> T *findExtension() const
+    {
+        for (const Extension &e : m_extensions) {
+            if (e.key == &ExtensionKey<T>::id)
+                return static_cast<T *>(e.object.get());
+        }
+        return nullptr;
+    }
 
     Script script;
     VariableStore variables;
     std::optional<VariableStore> SavedVariables;
     RunState state;
     RunHooks hooks;
+    void setHooks(RunHooks runHooks);
+    // Arms the debug trap when a line display, slow motion, single step or a breakpoint needs
+    // it; the run loop does this itself at each start and whenever it lets messages through.
+    void updateTrap();
     // Display windows plug in here; the interpreter library knows none of them.
     struct DisplayHooks {
         // Display placeholder by name without "ANZEIGE" (".FARBE", ".ELEMENT.TEXT", ...).
@@ -195,7 +269,7 @@ public:
     QString MultimediaResult;
     QString MultimediaError;
     QString TempFileHandedOut;
-    // The "Dateien" listing and other state of the placeholder table (placeholders.cpp).
+    // The "Dateien" listing and other state of the placeholder table (placeholder_table.cpp).
     std::shared_ptr<struct PlaceholderState> placeholderState;
 
 signals:
@@ -222,16 +296,41 @@ private:
     PreparedLine &preparedEntry(int line) const;
     void expandLine(const ExpansionPlan &plan, QString &params);
     void reportStructureError(const QString &text);
+    bool runBeende(const QString &params, int &line);
+    bool runSchleifeAb(const QString &params, int &line, double &loopEnd);
+    bool runWarte(const QString &params, const QString &rawParams, int line);
+    bool traceLine(int line, bool firstLine, bool mayStep);
+    void slowDown();
+    // Found once per revision of the lines: label lines by upper-case name (the first of a
+    // name wins) and whether any line carries a breakpoint.
+    struct LineIndex {
+        bool built = false;
+        quint64 revision = 0;
+        QHash<QString, int> labels;
+        bool breakpoints = false;
+    };
+    const LineIndex &lineIndex() const;
+    bool afterExecutor(After after, bool &repeatLine);
     void onDeferTimer();
 
+    template <class T> struct ExtensionKey {
+        static constexpr char id = 0;
+    };
+    struct Extension {
+        const char *key;
+        std::shared_ptr<void> object;
+    };
+
     Host *m_host;
-    Desktop *m_desktop;
     Desktop m_nullDesktop;
     CommandTable m_table;
     SystemError m_error;
     qint64 m_lastEvents = 0; // when window messages were last let through
     mutable std::vector<std::shared_ptr<PreparedLine>> m_prepared;
     mutable quint64 m_preparedRevision = 0;
+    mutable LineIndex m_index;
+    bool m_trap = false; // some debug hook wants to see every line
+    std::vector<Extension> m_extensions;
 };
 
 // Display commands building controls: no script events until the scope ends, on every way out.

@@ -10,6 +10,8 @@
 
 namespace velmo {
 
+struct PlaceholderEntry;
+
 // A parameter text as literal pieces, variable references and placeholders whose inner text is
 // built from such pieces, in postfix order. Expansion falls back to the full scan of the text
 // whenever a value holds a bracket (it would be scanned again) or a placeholder could do more
@@ -23,7 +25,7 @@ struct ExpansionPlan {
         VariableStore::Ref var; // Variable
         // Resolve of a placeholder whose name stands in the text: its table entry, and where
         // the name ends in the inner text (-1: no argument).
-        const void *entry = nullptr;
+        const PlaceholderEntry *entry = nullptr;
         qsizetype nameEnd = -1;
     };
     QString source;          // the text as written

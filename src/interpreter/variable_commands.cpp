@@ -181,7 +181,7 @@ bool Interpreter::SetSpecialVariable(const QString &upperName, const QString &va
         break;
     case Special::Folder: {
         // A missing drive or folder leaves the current folder as it is.
-        const QString native = NativePath(value);
+        const QString native = NativePath(value, drives());
         if (!native.isEmpty())
             QDir::setCurrent(native);
         break;
@@ -281,7 +281,7 @@ void assign(Interpreter &ip, const QString &options, const QString &name, QStrin
         if (has(u'T'))
             value = TrimBlanks(value);
         if (has(u'C'))
-            value = NumberToText(TestCondition(value, 0));
+            value = NumberToText(ip.TestCondition(value, 0));
     }
     if (target)
         ip.variables.set(*target, value);

@@ -10,6 +10,8 @@
 
 namespace velmo {
 
+class DesktopControl;
+
 class Desktop {
 public:
     virtual ~Desktop() = default;
@@ -45,6 +47,9 @@ public:
     virtual bool windowExists(const QString & /*pattern*/) const { return false; }
 
     virtual QStringList screenFonts() const { return {}; }
+
+    // Keys and foreign windows, for desktops that can change them; null for the others.
+    virtual DesktopControl *control() { return nullptr; }
 };
 
 } // namespace velmo

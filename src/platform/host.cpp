@@ -254,7 +254,8 @@ bool ConsoleHost::choosePath(const PathRequest &request, QString &path)
     }
 }
 
-QString ConsoleHost::browseForFolder(const QString &start, const QString &fileTest, const QString &prompt)
+QString ConsoleHost::browseForFolder(const QString &start, const QString &fileTest, const QString &prompt,
+                                     const DriveLetters &)
 {
     std::fprintf(m_out, "%s\n", utf8(prompt).constData());
     const QString hint = start.isEmpty() ? QStringLiteral("Ordner ") : QStringLiteral("Ordner (Vorgabe: %1) ").arg(start);
@@ -465,7 +466,8 @@ bool ScriptedHost::choosePath(const PathRequest &request, QString &path)
     }
 }
 
-QString ScriptedHost::browseForFolder(const QString &start, const QString &fileTest, const QString &prompt)
+QString ScriptedHost::browseForFolder(const QString &start, const QString &fileTest, const QString &prompt,
+                                      const DriveLetters &)
 {
     Shown s;
     s.kind = QStringLiteral("folder");
@@ -475,6 +477,27 @@ QString ScriptedHost::browseForFolder(const QString &start, const QString &fileT
     record(s);
     const auto choice = takeChoice();
     return choice && choice->kind == Choice::Given ? choice->text : QString();
+}
+
+int ScriptedHost::popupMenu(const QStringList &entries, const std::function<int()> &show)
+{
+    if (m_popupChoices.isEmpty())
+        return show();
+    Shown s;
+    s.kind = QStringLiteral("popup");
+    s.items = entries;
+    record(s);
+    return m_popupChoices.takeFirst();
+}
+
+bool ScriptedHost::choosePrinter(const std::function<bool()> &show)
+{
+    if (m_printerChoices.isEmpty())
+        return show();
+    Shown s;
+    s.kind = QStringLiteral("printer");
+    record(s);
+    return m_printerChoices.takeFirst();
 }
 
 bool ScriptedHost::chooseFont(const QString &title, QString &family, double &pointSize)

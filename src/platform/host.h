@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -29,6 +30,9 @@ QList<int> AnswersOf(Buttons buttons);
 // Pointer shapes the interpreter asks for while it talks to the user or is busy.
 enum class Pointer { Normal, Busy };
 
+// Drive letters of script paths and their folders ("C" = "/" when empty).
+using DriveLetters = QMap<QChar, QString>;
+
 // One file-type entry of a file dialog: description and pattern(s), patterns split at ";".
 using FileFilter = std::pair<QString, QString>;
 
@@ -51,6 +55,7 @@ struct PathRequest {
     QString subfolder;     // appended to every folder the user steps to
     // Checks a candidate on OK: empty when it is acceptable, else the message to show.
     std::function<QString(const QString &candidate)> check;
+    DriveLetters drives;   // the drive letters the dialog offers and resolves
 };
 
 // A change to the status window; unset fields keep what the window shows.
@@ -83,8 +88,9 @@ public:
     // The folder dialog with drive and folder lists; path receives the accepted text.
     virtual bool choosePath(const PathRequest &request, QString &path) = 0;
     // The system's folder browser; empty when nothing was chosen. A non-empty fileTest lets
-    // only folders holding a matching file be chosen.
-    virtual QString browseForFolder(const QString &start, const QString &fileTest, const QString &prompt) = 0;
+    // only folders holding a matching file be chosen; drives resolve a start with a letter.
+    virtual QString browseForFolder(const QString &start, const QString &fileTest, const QString &prompt,
+                                    const DriveLetters &drives) = 0;
     // Font choice among scalable fonts; family and pointSize are in/out.
     virtual bool chooseFont(const QString &title, QString &family, double &pointSize) = 0;
     // Choice of a start-menu group, or a new name; false when cancelled.
@@ -105,6 +111,18 @@ public:
     // Pointer shape stack: push while a dialog is open or work runs, pop to put back the old one.
     virtual void pushPointer(Pointer) {}
     virtual void popPointer() {}
+
+    // Choices whose widgets the display layer builds itself. show puts up the real one and
+    // gives its answer; the host decides whether it may: a terminal cannot answer, a test
+    // host answers from its queue.
+    // A popup menu over the entries: the chosen entry counted from 1, 0 when dismissed.
+    virtual int popupMenu(const QStringList &entries, const std::function<int()> &show)
+    {
+        Q_UNUSED(entries);
+        return show();
+    }
+    // The print dialog: false when cancelled.
+    virtual bool choosePrinter(const std::function<bool()> &show) { return show(); }
 };
 
 // Shows a pointer shape for as long as it lives.
@@ -136,10 +154,14 @@ public:
     bool promptText(const QString &initial, const QString &prompt, const QString &caption, bool password,
                     QString &answer) override;
     bool hasDisplay() const override { return false; }
+    // Nobody at a terminal can choose: menus count as dismissed, the print dialog as cancelled.
+    int popupMenu(const QStringList &, const std::function<int()> &) override { return 0; }
+    bool choosePrinter(const std::function<bool()> &) override { return false; }
 
     FileResult chooseFile(const FileRequest &request, QString &path) override;
     bool choosePath(const PathRequest &request, QString &path) override;
-    QString browseForFolder(const QString &start, const QString &fileTest, const QString &prompt) override;
+    QString browseForFolder(const QString &start, const QString &fileTest, const QString &prompt,
+                            const DriveLetters &drives) override;
     bool chooseFont(const QString &title, QString &family, double &pointSize) override;
     bool chooseGroup(const QString &prompt, const QStringList &groups, const QString &defaultGroup,
                      QString &answer) override;
@@ -170,14 +192,14 @@ private:
 class ScriptedHost : public Host {
 public:
     struct Shown {
-        QString kind; // "message", "text", "file", "path", "folder", "font" or "group"
+        QString kind; // "message", "text", "file", "path", "folder", "font", "group", "popup", "printer"
         QString text;  // message or prompt
         QString title;
         Buttons buttons = Buttons::Ok;
         Icon icon = Icon::None;
         bool password = false;
         QString initial;    // default text, proposed name, start folder, default font or group
-        QStringList items;  // file types as "description|pattern", or the groups offered
+        QStringList items;  // file types as "description|pattern", the groups or menu entries offered
         bool save = false;
         bool mustExist = false;
     };
@@ -205,6 +227,10 @@ public:
     void queueChoiceCancel() { m_choices.append(Choice{Choice::Cancelled, {}}); }
     // The file dialog refuses the proposed name once.
     void queueInvalidName() { m_choices.append(Choice{Choice::Invalid, {}}); }
+    // Answers of popup menus (entry from 1, 0 dismissed) and print dialogs, in order. Without
+    // a queued answer the real widget is shown.
+    void queuePopupChoice(int entry) { m_popupChoices.append(entry); }
+    void queuePrinterChoice(bool chosen) { m_printerChoices.append(chosen); }
 
     int messageBox(const QString &text, const QString &title, Buttons buttons, Icon icon,
                    int defaultButton = 0) override;
@@ -214,7 +240,8 @@ public:
 
     FileResult chooseFile(const FileRequest &request, QString &path) override;
     bool choosePath(const PathRequest &request, QString &path) override;
-    QString browseForFolder(const QString &start, const QString &fileTest, const QString &prompt) override;
+    QString browseForFolder(const QString &start, const QString &fileTest, const QString &prompt,
+                            const DriveLetters &drives) override;
     bool chooseFont(const QString &title, QString &family, double &pointSize) override;
     bool chooseGroup(const QString &prompt, const QStringList &groups, const QString &defaultGroup,
                      QString &answer) override;
@@ -227,6 +254,9 @@ public:
     void setStatusCancelHandler(std::function<void()> handler) override { m_statusCancel = std::move(handler); }
     // The user presses cancel in the status window; false when it is closed or disabled.
     bool pressStatusCancel();
+
+    int popupMenu(const QStringList &entries, const std::function<int()> &show) override;
+    bool choosePrinter(const std::function<bool()> &show) override;
 
     void pushPointer(Pointer shape) override { pointers.append(shape); }
     void popPointer() override { if (!pointers.isEmpty()) pointers.removeLast(); }
@@ -248,6 +278,8 @@ private:
     QList<int> m_answers;
     QList<std::pair<bool, QString>> m_texts;
     QList<Choice> m_choices;
+    QList<int> m_popupChoices;
+    QList<bool> m_printerChoices;
     std::function<void()> m_statusCancel;
 };
 

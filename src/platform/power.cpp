@@ -11,8 +11,6 @@ namespace velmo {
 
 namespace {
 
-PowerService *g_installed = nullptr;
-
 bool logind(const QString &can, const QString &method)
 {
     QDBusInterface manager(QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
@@ -66,13 +64,5 @@ bool LogindPower::request(PowerAction action)
     }
     return false;
 }
-
-PowerService &CurrentPowerService()
-{
-    static LogindPower logindPower;
-    return g_installed ? *g_installed : logindPower;
-}
-
-void SetPowerService(PowerService *service) { g_installed = service; }
 
 } // namespace velmo

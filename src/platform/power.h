@@ -22,9 +22,4 @@ public:
     bool request(PowerAction action) override;
 };
 
-// The service the commands use; the logind one unless another was installed.
-PowerService &CurrentPowerService();
-// Installs a service (nullptr: back to logind). The caller keeps ownership.
-void SetPowerService(PowerService *service);
-
 } // namespace velmo

@@ -12,7 +12,7 @@ namespace velmo {
 ViewSystem *ComposeInterpreter(Interpreter &ip, const EnvironmentOptions &options)
 {
     if (options.registryDrives)
-        DriveMap::instance().setDrives(LoadDriveMapFromRegistry(DriveMap::instance().drives()));
+        ip.services.drives.setDrives(LoadDriveMapFromRegistry(ip.services.drives.drives()));
     ip.setCommandTable(FullCommandTable());
     ip.setDesktop(options.desktop);
     return options.display ? &AttachDisplay(ip) : nullptr;

@@ -421,7 +421,7 @@ bool IsCatalogueCode(int code)
     return code >= 1 && code <= Cmd::Last && kCatalogue[size_t(code)].exists;
 }
 
-CommandInfo GetCommandInfo(int code)
+CommandInfo GetCommandInfo(int code, const PluginRegistry *plugins)
 {
     CommandInfo info;
     if (code >= 0 && code <= Cmd::Last && kCatalogue[size_t(code)].exists) {
@@ -435,7 +435,7 @@ CommandInfo GetCommandInfo(int code)
         return info;
     }
     info.Kind = Kind::Editable;
-    if (PluginCommand *plugin = PluginRegistry::instance().find(code)) {
+    if (PluginCommand *plugin = plugins ? plugins->find(code) : nullptr) {
         try {
             plugin->ComParas(info.Name, info.DefaultParams, info.ParamFormat, info.OptionTemplate,
                              info.Description);
@@ -444,12 +444,6 @@ CommandInfo GetCommandInfo(int code)
         }
     }
     return info;
-}
-
-PluginRegistry &PluginRegistry::instance()
-{
-    static PluginRegistry registry;
-    return registry;
 }
 
 QString PluginRegistry::keyFor(int code)

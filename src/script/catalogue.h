@@ -97,8 +97,11 @@ struct CommandInfo {
 // True for the codes 1..56 that the catalogue defines (9 is not one of them).
 bool IsCatalogueCode(int code);
 
-// Catalogue entry for a code; codes outside the catalogue ask the plug-in registry (kind 2).
-CommandInfo GetCommandInfo(int code);
+class PluginRegistry;
+
+// Catalogue entry for a code; codes outside the catalogue ask the plug-in registry, when one
+// is given (kind 2).
+CommandInfo GetCommandInfo(int code, const PluginRegistry *plugins = nullptr);
 
 // A plug-in command object for a code outside the catalogue. Every call into it may fail;
 // callers ignore failures.
@@ -113,10 +116,10 @@ public:
     virtual void GetShowLine(QStringList & /*fields*/, QString & /*a*/, QString & /*b*/) {}
 };
 
-// Keyed by "C" + code. Nothing registers objects, so it stays empty unless a test fills it.
+// Keyed by "C" + code; one per interpreter. Nothing registers objects, so it stays empty
+// unless a test fills it.
 class PluginRegistry {
 public:
-    static PluginRegistry &instance();
     static QString keyFor(int code);
 
     void add(int code, std::shared_ptr<PluginCommand> command);

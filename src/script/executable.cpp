@@ -81,7 +81,7 @@ bool WriteAppendedPart(QIODevice &out, const Script &script, quint32 baseLength,
         return false;
 
     for (qsizetype i = 1; i < resources.size(); ++i) {
-        QFile in(NativePath(ResolveFile(resources[i], search)));
+        QFile in(NativePath(ResolveFile(resources[i], search), DrivesOf(search)));
         const bool present = !in.fileName().isEmpty() && QFileInfo(in.fileName()).isFile()
                              && in.open(QIODevice::ReadOnly) && in.size() <= 0xFFFFFFFFLL;
         const quint32 length = present ? quint32(in.size()) : 0;

@@ -115,20 +115,21 @@ QString matchCase(const QString &path)
     return result;
 }
 
-QString resolveIn(const QString &folder, const QString &name)
+QString resolveIn(const QString &folder, const QString &name, const DriveMap &drives)
 {
     const QString candidate = AddBackslash(folder) + name;
     if (!HasWildcards(name)) {
-        const QString native = NativePath(candidate);
+        const QString native = NativePath(candidate, drives);
         return !native.isEmpty() && entryExists(native) ? native : QString();
     }
-    const QList<QFileInfo> entries = ListEntries(candidate);
+    const QList<QFileInfo> entries = ListEntries(candidate, drives);
     return entries.isEmpty() ? QString() : entries.first().filePath();
 }
 
 QString searchFolders(const QString &name, const SearchContext &context)
 {
-    if (name.isEmpty() || IsAbsolutePath(name) || PathExists(name))
+    const DriveMap &drives = DrivesOf(context);
+    if (name.isEmpty() || IsAbsolutePath(name) || PathExists(name, drives))
         return name;
     QStringList folders;
     QString scriptFolder, scriptName;
@@ -141,7 +142,7 @@ QString searchFolders(const QString &name, const SearchContext &context)
     // An empty PATH entry means the current folder, which was tried first.
     folders << qEnvironmentVariable("PATH").split(u':', Qt::SkipEmptyParts);
     for (const QString &folder : std::as_const(folders)) {
-        const QString found = resolveIn(folder, name);
+        const QString found = resolveIn(folder, name, drives);
         if (!found.isEmpty())
             return found;
     }
@@ -150,9 +151,9 @@ QString searchFolders(const QString &name, const SearchContext &context)
 
 } // namespace
 
-DriveMap &DriveMap::instance()
+const DriveMap &DriveMap::standard()
 {
-    static DriveMap map;
+    static const DriveMap map;
     return map;
 }
 
@@ -189,12 +190,12 @@ bool HasWildcards(const QString &path)
     return path.contains(u'*') || path.contains(u'?');
 }
 
-QString NativePath(const QString &path)
+QString NativePath(const QString &path, const DriveMap &drives)
 {
     QString p = path;
     p.replace(u'\\', u'/');
     if (hasDrivePrefix(p)) {
-        QString root = DriveMap::instance().folderFor(p[0]);
+        QString root = drives.folderFor(p[0]);
         if (root.isEmpty())
             return QString();
         QString rest = p.mid(2);
@@ -237,10 +238,10 @@ bool WildcardMatch(const QString &pattern, const QString &name)
     return p == pattern.size();
 }
 
-QList<QFileInfo> ListEntries(const QString &pathOrPattern)
+QList<QFileInfo> ListEntries(const QString &pathOrPattern, const DriveMap &drives)
 {
     QList<QFileInfo> entries;
-    const QString native = NativePath(pathOrPattern);
+    const QString native = NativePath(pathOrPattern, drives);
     if (native.isEmpty())
         return entries;
     const qsizetype cut = native.lastIndexOf(u'/');
@@ -263,11 +264,11 @@ QList<QFileInfo> ListEntries(const QString &pathOrPattern)
     return entries;
 }
 
-bool PathExists(const QString &path)
+bool PathExists(const QString &path, const DriveMap &drives)
 {
     if (path.isEmpty())
         return false;
-    const QString native = NativePath(path);
+    const QString native = NativePath(path, drives);
     if (native.isEmpty())
         return false;
     const qsizetype cut = native.lastIndexOf(u'/');
@@ -301,21 +302,21 @@ void SplitPath(const QString &path, QString &folder, QString &name)
     name = path.mid(cut + 1);
 }
 
-bool CreateFolderPath(const QString &path)
+bool CreateFolderPath(const QString &path, const DriveMap &drives)
 {
     if (path.isEmpty())
         return false;
-    const QString native = NativePath(path);
+    const QString native = NativePath(path, drives);
     if (native.isEmpty())
         return false;
     // Creates every missing level; fails when a level cannot be made or a file is in the way.
     return QDir().mkpath(native);
 }
 
-QStringList ListSubfolders(const QString &folder)
+QStringList ListSubfolders(const QString &folder, const DriveMap &drives)
 {
     QStringList names;
-    const QString native = NativePath(folder);
+    const QString native = NativePath(folder, drives);
     if (native.isEmpty() && !folder.isEmpty())
         return names;
     // Linked folders are left out: a link back up the tree would make every recursive

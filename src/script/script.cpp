@@ -329,7 +329,7 @@ bool LoadScript(Script &script, const QString &path, int &start, const LoadOptio
     if (path.isEmpty())
         return false;
     const QString resolved = ResolveFile(path, options.search);
-    const QString native = NativePath(resolved);
+    const QString native = NativePath(resolved, DrivesOf(options.search));
     const QFileInfo info(native);
     if (native.isEmpty() || !info.exists() || info.isDir()) {
         showMessage(options, QStringLiteral("Skript\n") + path + QStringLiteral("\nnicht gefunden!"),
@@ -444,11 +444,11 @@ QByteArray SerializeScript(const Script &script, bool *usedUtf8)
     return out;
 }
 
-bool SaveScript(const Script &script, Host *host)
+bool SaveScript(const Script &script, Host *host, const DriveMap &drives)
 {
     const QByteArray bytes = SerializeScript(script);
     // The new file replaces the old one only once it is completely written.
-    const QString target = NativePath(script.header.FileName);
+    const QString target = NativePath(script.header.FileName, drives);
     const QFileInfo info(target);
     QSaveFile file(target);
     errno = 0;

@@ -104,7 +104,7 @@ qint64 ParseScriptBytes(Script &script, QByteArrayView bytes, bool append, const
                         const QString &resolvedPath, bool *passwordRejected, bool appendedToProgram = false);
 
 // Writes the script to header.FileName, replacing the file only once the new one is complete.
-bool SaveScript(const Script &script, Host *host);
+bool SaveScript(const Script &script, Host *host, const DriveMap &drives = DriveMap::standard());
 // The bytes SaveScript writes; usedUtf8 tells whether the file needs UTF-8.
 QByteArray SerializeScript(const Script &script, bool *usedUtf8 = nullptr);
 

@@ -217,6 +217,23 @@ TEST_F(Lists, DismissedPopupRaisesChoiceZero)
     EXPECT_EQ(log(), "/nichts:0");
 }
 
+TEST_F(Lists, TheTestHostAnswersPopupMenusAndThePrinterChoiceFromItsQueue)
+{
+    host.queuePopupChoice(3);
+    host.queuePrinterChoice(false);
+    QTemporaryDir documents;
+    ip.services.pdfFolder = documents.path();
+    run({"54\tEins¶-¶>Zwei|I'Kontext'", "36\tText|AE", logLine("/weiter"), "31\tE", "19\tPopupMenü_Kontext_3",
+         logLine("/drei:[PopupMenü]"), "45\t"});
+    EXPECT_EQ(log(), "/drei:3/weiter");
+    QStringList kinds;
+    for (const auto &s : host.shown)
+        kinds << s.kind;
+    EXPECT_EQ(kinds, QStringList({"popup", "printer"}));
+    EXPECT_EQ(host.shown[0].items, QStringList({"Eins", "-", "Zwei"}));
+    EXPECT_TRUE(QDir(documents.path()).isEmpty());
+}
+
 TEST_F(Lists, OnATerminalPopupMenusAndThePrinterChoiceAnswerAtOnce)
 {
     // Nobody can choose on a terminal: the popup counts as dismissed, the printer choice as
@@ -226,10 +243,10 @@ TEST_F(Lists, OnATerminalPopupMenusAndThePrinterChoiceAnswerAtOnce)
     ConsoleHost console(in.get(), out.get());
     ip.setHost(&console);
     QTemporaryDir documents;
-    setPdfPrinterFolder(documents.path());
+    ip.services.pdfFolder = documents.path();
     run({"54\tEins¶-¶Zwei|I'Kontext'", "36\tText|AE", "22\tSEITE=[Drucker.Seite]", logLine("/weiter"), "31\tE",
          "19\tPopupMenü_Kontext_0", logLine("/nichts:[PopupMenü]"), "45\t"});
-    setPdfPrinterFolder(QString());
+    ip.services.pdfFolder.clear();
     ip.setHost(&host);
     EXPECT_EQ(log(), "/nichts:0/weiter");
     EXPECT_EQ(ip.GetVariable("SEITE"), "0");

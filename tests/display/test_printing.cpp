@@ -26,9 +26,8 @@ protected:
     {
         DisplayTest::SetUp();
         ASSERT_TRUE(documents.isValid());
-        setPdfPrinterFolder(documents.path());
+        ip.services.pdfFolder = documents.path();
     }
-    void TearDown() override { setPdfPrinterFolder(QString()); }
 
     QStringList pdfs() const
     {
@@ -274,7 +273,7 @@ TEST_F(Printing, WindowWiderThanThePageIsShrunkToFit)
 // folder the desktop names (XDG user dirs).
 TEST_F(Printing, WithoutAPrinterTheWindowBecomesAPdfInTheDocumentsFolder)
 {
-    setPdfPrinterFolder(QString());
+    ip.services.pdfFolder.clear();
     QTemporaryDir config;
     ASSERT_TRUE(config.isValid());
     writeFile(config.filePath("user-dirs.dirs"), "XDG_DOCUMENTS_DIR=\"" + documents.path().toUtf8() + "\"\n");

@@ -644,9 +644,9 @@ TEST(EditDialogWidgets, VariablesFrameOnlyWithTextBoxes)
             desc = QStringLiteral("Prüfbefehl");
         }
     };
-    PluginRegistry::instance().add(57, std::make_shared<Plugin>());
-    EditDialog plugin(57, QStringLiteral("AF'9'"), script, host, nullptr);
-    PluginRegistry::instance().clear();
+    Interpreter withPlugin(&host);
+    withPlugin.services.plugins.add(57, std::make_shared<Plugin>());
+    EditDialog plugin(57, QStringLiteral("AF'9'"), script, host, &withPlugin);
     EXPECT_TRUE(Child<QGroupBox>(&plugin, "Fr_Variablen")->isHidden());
     EXPECT_EQ(plugin.windowTitle(), QStringLiteral("Prüfbefehl"));
     EXPECT_FALSE(Child<QCheckBox>(&plugin, "C_OptB")->isEnabled());

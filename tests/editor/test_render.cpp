@@ -19,9 +19,11 @@ ScriptLine makeLine(int code, const QString &params = QString(), quint16 flags =
     return l;
 }
 
-QString row(int code, const QString &params)
+QString row(int code, const QString &params, PluginRegistry *plugins = nullptr)
 {
-    return RowText(makeLine(code, params), 0, RowTextOptions{});
+    RowTextOptions o;
+    o.plugins = plugins;
+    return RowText(makeLine(code, params), 0, o);
 }
 
 Script scriptOf(const QVector<ScriptLine> &lines)
@@ -187,9 +189,9 @@ public:
 
 TEST(RenderLine, PluginsFillMainTextAndWords)
 {
-    PluginRegistry::instance().add(200, std::make_shared<ShowLinePlugin>());
-    EXPECT_EQ(row(200, QStringLiteral("x|Q")), QStringLiteral("Extra  mit x (Option Q)"));
-    PluginRegistry::instance().clear();
+    PluginRegistry plugins;
+    plugins.add(200, std::make_shared<ShowLinePlugin>());
+    EXPECT_EQ(row(200, QStringLiteral("x|Q"), &plugins), QStringLiteral("Extra  mit x (Option Q)"));
 }
 
 // Garbage parameters never crash and never lose the command name.

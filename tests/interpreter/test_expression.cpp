@@ -1,6 +1,7 @@
 // Tests of the expression evaluator, number texts, text comparisons, conditions and patterns,
 // under German and English number settings.
 #include "interpreter/expression.h"
+#include "interpreter/interpreter.h"
 #include "test_util.h"
 
 #include <QElapsedTimer>
@@ -240,11 +241,13 @@ TEST(Calculate, RandomStaysBelowItsBound)
 
 TEST(Calculate, PixelUsesTheScreenRatio)
 {
-    SetTwipsPerPixel(-1); // ignored
-    EXPECT_EQ(TwipsPerPixel(), 15);
-    SetTwipsPerPixel(12);
-    EXPECT_EQ(NumberToText(Calculate(QStringLiteral("100PIXEL"))), NumberToText(100 * 12 / 56.692913));
-    SetTwipsPerPixel(15);
+    ScriptedHost host;
+    Interpreter ip(&host);
+    ip.setTwipsPerPixel(-1); // ignored
+    EXPECT_EQ(ip.services.twipsPerPixel, 15);
+    ip.setTwipsPerPixel(12);
+    EXPECT_EQ(NumberToText(ip.Calculate(QStringLiteral("100PIXEL"))), NumberToText(100 * 12 / 56.692913));
+    EXPECT_EQ(NumberToText(Calculate(QStringLiteral("100PIXEL"), 12)), NumberToText(100 * 12 / 56.692913));
 }
 
 struct NumberCase {

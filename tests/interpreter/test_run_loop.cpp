@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 using namespace velmo;
+using velmo::test::line;
 using velmo::test::makeScript;
 
 namespace {
@@ -305,6 +306,51 @@ TEST_F(RunLoop, EditorPausesAtBreakpointsButNotOnTheStartLine)
     mode = RunMode::SingleStep;
     ip.RunScript(line, mode);
     EXPECT_EQ(log(), "c");
+}
+
+// The editor arms its hooks and breakpoints while a run goes on: a line display set between
+// runs sees every line, and a breakpoint set during a tight loop pauses it there.
+TEST_F(RunLoop, HooksAndBreakpointsSetByTheEditorTakeEffect)
+{
+    ip.endsProgramOnStop = false;
+    QList<int> shown;
+    RunHooks hooks;
+    hooks.showLine = [&](int line, bool force) {
+        if (!force)
+            shown << line;
+    };
+    ip.setHooks(hooks);
+    run({line(Cmd::Meldung, "a"), line(Cmd::Meldung, "b")});
+    EXPECT_EQ(shown, QList<int>({0, 1}));
+    ip.setHooks({});
+
+    ip.variables.clear();
+    ip.script = makeScript({line(Cmd::SchleifeAb, "|Z'I'S'1'E'1e15'"), line(Cmd::Setze, "X=[I]"), line(Cmd::SchleifeBis)});
+    QTimer::singleShot(30, &ip, [this] { ip.script.editLine(1).Flags = LineFlag::Breakpoint; });
+    bool missed = false;
+    QTimer::singleShot(3000, &ip, [&] {
+        missed = true;
+        ip.StopRun(-1);
+    });
+    int start = 0, mode = RunMode::Full;
+    ip.RunScript(start, mode);
+    EXPECT_FALSE(missed);
+    EXPECT_EQ(start, 1);
+    EXPECT_TRUE(ip.state.StopRequested);
+    EXPECT_FALSE(shown.size() > 2) << "hooks cleared";
+}
+
+// Labels are looked up by name once per revision of the lines; a renamed label is found under
+// its new name only.
+TEST_F(RunLoop, RenamedLabelsAreFoundUnderTheirNewName)
+{
+    ip.script = makeScript({line(Cmd::Marke, "alt"), line(Cmd::Marke, "Zweite"), line(Cmd::Marke, "ALT")});
+    EXPECT_EQ(ip.FindLabel("Alt"), 0);
+    ip.script.editLine(0).Params = QStringLiteral("neu");
+    EXPECT_EQ(ip.FindLabel("alt"), 2);
+    EXPECT_EQ(ip.FindLabel("NEU"), 0);
+    ip.script.editLine(1).Flags = LineFlag::CommentedOut;
+    EXPECT_EQ(ip.FindLabel("zweite"), -1);
 }
 
 // A tight endless loop still lets timers and window events through: a stop and a display event

@@ -126,7 +126,6 @@ TEST(Catalogue, HoldsTheEmptyLineAnd55Commands)
 
 TEST(Catalogue, CodeNineAndCodesOutsideAreNotCommands)
 {
-    PluginRegistry::instance().clear();
     for (int code : {9, 57, 58, 100, 255, 1000, 32767, -1}) {
         EXPECT_FALSE(IsCatalogueCode(code)) << code;
         const CommandInfo info = GetCommandInfo(code);
@@ -404,8 +403,7 @@ public:
 
 class PluginRegistryTest : public testing::Test {
 protected:
-    void SetUp() override { PluginRegistry::instance().clear(); }
-    void TearDown() override { PluginRegistry::instance().clear(); }
+    PluginRegistry registry;
 };
 
 TEST_F(PluginRegistryTest, KeysAreCPlusDecimalCode)
@@ -417,7 +415,6 @@ TEST_F(PluginRegistryTest, KeysAreCPlusDecimalCode)
 
 TEST_F(PluginRegistryTest, StartsEmptyAndCallsFailSilently)
 {
-    PluginRegistry &registry = PluginRegistry::instance();
     EXPECT_TRUE(registry.isEmpty());
     EXPECT_EQ(registry.find(57), nullptr);
     QString params = QStringLiteral("p");
@@ -435,19 +432,18 @@ TEST_F(PluginRegistryTest, StartsEmptyAndCallsFailSilently)
 TEST_F(PluginRegistryTest, RegisteredObjectAnswersForItsCode)
 {
     auto plugin = std::make_shared<FakePlugin>();
-    PluginRegistry &registry = PluginRegistry::instance();
     registry.add(57, plugin);
     EXPECT_EQ(registry.find(57), plugin.get());
     EXPECT_EQ(registry.find(58), nullptr);
 
-    const CommandInfo info = GetCommandInfo(57);
+    const CommandInfo info = GetCommandInfo(57, &registry);
     EXPECT_EQ(info.Kind, 2);
     EXPECT_EQ(info.Name, QStringLiteral("Plug"));
     EXPECT_EQ(info.DefaultParams, QStringLiteral("x|A"));
     EXPECT_EQ(info.ParamFormat, QStringLiteral("%T|%O"));
     EXPECT_EQ(info.OptionTemplate, QStringLiteral("A'cAn'"));
     EXPECT_EQ(info.Description, QStringLiteral("Ein Zusatzbefehl"));
-    EXPECT_TRUE(GetCommandInfo(58).Name.isEmpty());
+    EXPECT_TRUE(GetCommandInfo(58, &registry).Name.isEmpty());
 
     registry.initAll();
     EXPECT_EQ(plugin->inits, 1);
@@ -468,15 +464,14 @@ TEST_F(PluginRegistryTest, RegisteredObjectAnswersForItsCode)
 
 TEST_F(PluginRegistryTest, CatalogueCodesDoNotAskTheRegistry)
 {
-    PluginRegistry::instance().add(Cmd::Bearbeite, std::make_shared<FakePlugin>());
-    EXPECT_EQ(GetCommandInfo(Cmd::Bearbeite).Name, QStringLiteral("Bearbeite"));
-    PluginRegistry::instance().add(9, std::make_shared<FakePlugin>());
-    EXPECT_EQ(GetCommandInfo(9).Name, QStringLiteral("Plug"));
+    registry.add(Cmd::Bearbeite, std::make_shared<FakePlugin>());
+    EXPECT_EQ(GetCommandInfo(Cmd::Bearbeite, &registry).Name, QStringLiteral("Bearbeite"));
+    registry.add(9, std::make_shared<FakePlugin>());
+    EXPECT_EQ(GetCommandInfo(9, &registry).Name, QStringLiteral("Plug"));
 }
 
 TEST_F(PluginRegistryTest, FailuresAreIgnored)
 {
-    PluginRegistry &registry = PluginRegistry::instance();
     auto good = std::make_shared<FakePlugin>();
     registry.add(60, std::make_shared<ThrowingPlugin>());
     registry.add(61, good);
@@ -485,7 +480,7 @@ TEST_F(PluginRegistryTest, FailuresAreIgnored)
     EXPECT_NO_THROW(registry.initAll());
     EXPECT_EQ(good->inits, 1);
     CommandInfo info;
-    EXPECT_NO_THROW(info = GetCommandInfo(60));
+    EXPECT_NO_THROW(info = GetCommandInfo(60, &registry));
     EXPECT_EQ(info.Kind, 2);
     EXPECT_TRUE(info.Description.isEmpty());
     QString params = QStringLiteral("p");
@@ -498,25 +493,29 @@ TEST_F(PluginRegistryTest, FailuresAreIgnored)
     QString b;
     EXPECT_NO_THROW(registry.getShowLine(60, fields, a, b));
     EXPECT_NO_THROW(registry.execute(62, params));
-    EXPECT_EQ(GetCommandInfo(62).Kind, 2);
+    EXPECT_EQ(GetCommandInfo(62, &registry).Kind, 2);
 }
 
 class SelfClearingPlugin : public PluginCommand {
 public:
+    explicit SelfClearingPlugin(PluginRegistry &registry) : m_registry(registry) {}
     void Execute(QString &params) override
     {
-        PluginRegistry::instance().clear();
+        m_registry.clear();
         params = QStringLiteral("still alive");
     }
+
+private:
+    PluginRegistry &m_registry;
 };
 
 TEST_F(PluginRegistryTest, ObjectMayClearTheRegistryWhileItRuns)
 {
-    PluginRegistry::instance().add(70, std::make_shared<SelfClearingPlugin>());
+    registry.add(70, std::make_shared<SelfClearingPlugin>(registry));
     QString params;
-    PluginRegistry::instance().execute(70, params);
+    registry.execute(70, params);
     EXPECT_EQ(params, QStringLiteral("still alive"));
-    EXPECT_TRUE(PluginRegistry::instance().isEmpty());
+    EXPECT_TRUE(registry.isEmpty());
 }
 
 } // namespace

@@ -16,18 +16,6 @@ using velmo::test::EnvGuard;
 
 namespace {
 
-class DriveGuard {
-public:
-    explicit DriveGuard(const QMap<QChar, QString> &drives) : m_old(DriveMap::instance().drives())
-    {
-        DriveMap::instance().setDrives(drives);
-    }
-    ~DriveGuard() { DriveMap::instance().setDrives(m_old); }
-
-private:
-    QMap<QChar, QString> m_old;
-};
-
 // Scripts write backslashes; the fixtures give their folders in that form.
 QString scriptForm(const QString &native)
 {
@@ -139,7 +127,7 @@ TEST_F(PathFiles, NativePathMapsDrivesSeparatorsAndCase)
     makeFile(at("Daten/Unter/Datei.TXT"));
     ASSERT_TRUE(QDir().mkpath(at("Gleich")));
     ASSERT_TRUE(QDir().mkpath(at("gleich")));
-    DriveGuard drives({{QChar('C'), "/"}, {QChar('D'), m_root + "/"}});
+    const DriveMap drives({{QChar('C'), "/"}, {QChar('D'), m_root + "/"}});
 
     const struct {
         QString in, out;
@@ -161,7 +149,7 @@ TEST_F(PathFiles, NativePathMapsDrivesSeparatorsAndCase)
         {"", ""},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(NativePath(c.in), c.out) << c.in.toStdString();
+        EXPECT_EQ(NativePath(c.in, drives), c.out) << c.in.toStdString();
 
     CurrentDirGuard cwd(m_root);
     EXPECT_EQ(NativePath("daten\\unter\\DATEI.txt"), "Daten/Unter/Datei.TXT");

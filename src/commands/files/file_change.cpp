@@ -12,14 +12,14 @@ namespace velmo {
 namespace {
 
 // The native path a new name stands for: its folder found as usual, the name as written.
-QString nativeNewName(const QString &folder, const QString &newName)
+QString nativeNewName(const QString &folder, const QString &newName, const DriveMap &drives)
 {
     QString newFolder, name;
     if (newName.contains(u'\\') || newName.contains(u'/'))
         SplitPath(newName, newFolder, name);
     else
         newFolder = folder, name = newName;
-    const QString base = newFolder.isEmpty() ? QStringLiteral(".") : NativePath(newFolder);
+    const QString base = newFolder.isEmpty() ? QStringLiteral(".") : NativePath(newFolder, drives);
     if (base.isEmpty())
         return {};
     return AddBackslash(base) + name;
@@ -81,7 +81,7 @@ void ExecDateiAendern(Interpreter &ip, Exec &exec)
                == Answer::No)
         return;
 
-    const QList<QFileInfo> entries = ListEntries(pattern);
+    const QList<QFileInfo> entries = ListEntries(pattern, ip.drives());
     if (entries.size() >= 2 && !newName.isEmpty()) {
         if (ip.state.ErrorDisplay)
             ip.messageBox(QStringLiteral("Es können nicht mehrere Dateien den selben Namen bekommen!"),
@@ -104,7 +104,7 @@ void ExecDateiAendern(Interpreter &ip, Exec &exec)
                 if (error && !entry.isSymLink())
                     WriteAttributes(native, Attr::Normal);
             } else if (!newName.isEmpty()) {
-                const QString to = nativeNewName(folder, newName);
+                const QString to = nativeNewName(folder, newName, ip.drives());
                 // A link has no attributes of its own; clearing them would change its target.
                 error = entry.isSymLink() ? 0 : WriteAttributes(native, Attr::Normal);
                 if (!error)

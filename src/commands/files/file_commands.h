@@ -21,7 +21,7 @@ bool RemoveFolder(Interpreter &ip, const QString &folder, bool withContent);
 // "Datei suchen" (file_search.cpp).
 void ExecDateiSuchen(Interpreter &ip, Exec &exec);
 
-// "Schreibe in Datei" and "Lese aus Datei" (text_file.cpp); exec.result as the run loop reads it.
+// "Schreibe in Datei" and "Lese aus Datei" (text_file.cpp); a failure is reported by the run loop.
 void ExecSchreibeInDatei(Interpreter &ip, Exec &exec);
 void ExecLeseAusDatei(Interpreter &ip, Exec &exec);
 

@@ -106,7 +106,7 @@ bool InstallCompressedFile(Interpreter &ip, const QString &sourceFolder, const Q
 {
     Host &host = ip.host();
     PointerGuard busy(host, Pointer::Busy);
-    const QString source = NativePath(sourceFolder + sourceName);
+    const QString source = NativePath(sourceFolder + sourceName, ip.drives());
     if (source.isEmpty() || !QFileInfo::exists(source)) {
         PointerGuard arrow(host, Pointer::Normal);
         ip.messageBox(QStringLiteral("Fehler aufgetreten beim Kopieren.  Kann Datei nicht finden: \"") + sourceFolder
@@ -114,7 +114,7 @@ bool InstallCompressedFile(Interpreter &ip, const QString &sourceFolder, const Q
                       QStringLiteral("Kopieren"), Buttons::Ok, Icon::Information);
         return false;
     }
-    const QString target = NativePath(targetFolder) + u'/' + targetName;
+    const QString target = NativePath(targetFolder, ip.drives()) + u'/' + targetName;
     const int existing = ReadAttributes(target);
     int error = 0;
     if ((existing >= 0 && (existing & Attr::ReadOnly)) || !expandCompressed(source, target, error)) {
@@ -290,7 +290,7 @@ Flow copyFolderFiles(CopyJob &job, QString sourceFolder, const QString &pattern,
     targetFolder = AddBackslash(targetFolder);
 
     // One listing serves the subfolders and, after them, the files.
-    const QString sourceNative = NativePath(sourceFolder);
+    const QString sourceNative = NativePath(sourceFolder, job.ip.drives());
     OpenFolders open;
     open.sourcePath = sourceNative;
     std::vector<ScanEntry> entries;
@@ -355,7 +355,7 @@ Flow copyFolderFiles(CopyJob &job, QString sourceFolder, const QString &pattern,
     bool stage = !files.empty() && targetName.isEmpty() && !job.move && !(job.mask & Attr::Archive);
     for (;;) {
         StagedFolder staged;
-        QString targetNative = NativePath(targetFolder);
+        QString targetNative = NativePath(targetFolder, job.ip.drives());
         bool created = false;
         if (stage && !targetNative.isEmpty() && staged.begin(targetNative)) {
             created = true;
@@ -372,7 +372,7 @@ Flow copyFolderFiles(CopyJob &job, QString sourceFolder, const QString &pattern,
                     return Flow::Abort;
                 if (answer == Answer::Ignore)
                     break;
-                targetNative = NativePath(targetFolder);
+                targetNative = NativePath(targetFolder, job.ip.drives());
             }
         }
         if (files.empty())
@@ -429,7 +429,7 @@ void CopyFiles(Interpreter &ip, const QString &parameters)
             break;
         }
         case u'P': {
-            const double percent = Calculate(value);
+            const double percent = ip.Calculate(value);
             StatusUpdate update;
             update.percent = std::isfinite(percent) ? qBound(0, int(std::lround(percent)), 100) : 0;
             ip.host().updateStatus(update);
@@ -440,7 +440,7 @@ void CopyFiles(Interpreter &ip, const QString &parameters)
     }
 
     ip.clearError();
-    job.targetRoot = NativePath(targetFolder);
+    job.targetRoot = NativePath(targetFolder, job.ip.drives());
     while (job.targetRoot.size() > 1 && job.targetRoot.endsWith(u'/'))
         job.targetRoot.chop(1);
     QString sourceFolder = AddBackslash(QDir::currentPath());
@@ -455,8 +455,8 @@ void CopyFiles(Interpreter &ip, const QString &parameters)
         if (folder.size() > 0 && IsSeparator(folder.back())) {
             sourceFolder = folder;
             pattern = name;
-            if (!pattern.isEmpty() && !HasWildcards(pattern) && PathExists(sourceFolder + pattern)
-                && QFileInfo(NativePath(sourceFolder + pattern)).isDir()) {
+            if (!pattern.isEmpty() && !HasWildcards(pattern) && PathExists(sourceFolder + pattern, ip.drives())
+                && QFileInfo(NativePath(sourceFolder + pattern, ip.drives())).isDir()) {
                 sourceFolder = sourceFolder + pattern + u'/';
                 pattern.clear();
             }

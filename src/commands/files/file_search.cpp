@@ -134,7 +134,7 @@ void ExecDateiSuchen(Interpreter &ip, Exec &exec)
         native = folder;
     } else {
         folder = AddBackslash(folder);
-        native = NativePath(folder);
+        native = NativePath(folder, ip.drives());
     }
     while (native.size() > 1 && native.endsWith(u'/'))
         native.chop(1);

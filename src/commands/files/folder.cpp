@@ -81,7 +81,7 @@ bool RemoveFolder(Interpreter &ip, const QString &folder, bool withContent)
         ip.ReportError(QStringLiteral("Kein Verzeichnis zum Löschen angegeben"), QStringLiteral("bei Verzeichnis löschen"));
         return false;
     }
-    QString native = NativePath(folder);
+    QString native = NativePath(folder, ip.drives());
     while (native.size() > 1 && native.endsWith(u'/'))
         native.chop(1);
     if (native.isEmpty()) {
@@ -111,7 +111,7 @@ void ExecVerzeichnis(Interpreter &ip, Exec &exec)
     if (options.contains(u'A')) {
         action = QStringLiteral("Anlegen");
         ip.clearError();
-        const QString native = NativePath(folder);
+        const QString native = NativePath(folder, ip.drives());
         const int e = native.isEmpty() ? ENOENT : MakeFolderPath(native);
         if (e)
             ip.setErrorFromErrno(e);

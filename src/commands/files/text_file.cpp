@@ -447,7 +447,7 @@ void ExecSchreibeInDatei(Interpreter &ip, Exec &exec)
     }
 
     ip.clearError();
-    const QString native = NativePath(fileName);
+    const QString native = NativePath(fileName, ip.drives());
     int error = 0;
     if (native.isEmpty()) {
         error = ENOENT;
@@ -467,7 +467,8 @@ void ExecSchreibeInDatei(Interpreter &ip, Exec &exec)
     }
     if (error)
         ip.setErrorFromErrno(error);
-    exec.result = ip.pendingError().number;
+    if (ip.pendingError().number != 0)
+        exec.after = After::ReportWriteFailure;
 }
 
 void ExecLeseAusDatei(Interpreter &ip, Exec &exec)
@@ -481,7 +482,7 @@ void ExecLeseAusDatei(Interpreter &ip, Exec &exec)
     ip.clearError();
 
     const QString resolved = ip.resolveFile(fileName);
-    const QString native = NativePath(resolved);
+    const QString native = NativePath(resolved, ip.drives());
     QString result;
     bool failed = false;
     const QFileInfo info(native);
@@ -528,7 +529,8 @@ void ExecLeseAusDatei(Interpreter &ip, Exec &exec)
         }
     }
     ip.SetVariable(variable, result);
-    exec.result = failed ? 1 : 0;
+    if (failed)
+        exec.after = After::ReportReadFailure;
 }
 
 } // namespace velmo

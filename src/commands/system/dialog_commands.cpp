@@ -3,6 +3,7 @@
 #include "dialog_commands.h"
 
 #include "interpreter/expression.h"
+#include "platform/units.h"
 #include "script/message_options.h"
 #include "script/params.h"
 #include "script/paths.h"
@@ -69,13 +70,13 @@ QList<FileFilter> parseFileTypes(const QString &value)
 }
 
 // The proposed name with its folder part made native; a folder that does not resolve is dropped.
-QString proposedFile(const QString &value)
+QString proposedFile(const QString &value, const DriveMap &drives)
 {
     QString folder, name;
     SplitPath(value, folder, name);
     if (folder.isEmpty())
         return value;
-    const QString native = NativePath(folder);
+    const QString native = NativePath(folder, drives);
     return native.isEmpty() ? name : AddBackslash(native) + name;
 }
 
@@ -85,21 +86,8 @@ QString proposedFile(const QString &value)
 // percentage of "Status".
 class StatusLink : public QObject {
 public:
-    static StatusLink &of(Interpreter &interp)
+    explicit StatusLink(Interpreter &interp)
     {
-        if (QObject *link = interp.findChild<QObject *>(name(), Qt::FindDirectChildrenOnly))
-            return *static_cast<StatusLink *>(link);
-        return *new StatusLink(interp);
-    }
-
-    int lastPercent = 0;
-
-private:
-    static QString name() { return QStringLiteral("velmoStatusLink"); }
-
-    explicit StatusLink(Interpreter &interp) : QObject(&interp)
-    {
-        setObjectName(name());
         Interpreter *ip = &interp;
         connect(ip, &Interpreter::closeRunWindows, this, [ip] { ip->host().closeStatus(); });
         connect(ip, &Interpreter::runStopped, this, [ip](int mode) {
@@ -107,14 +95,14 @@ private:
                 ip->host().closeStatus();
         });
     }
+
+    int lastPercent = 0;
 };
 
-constexpr double kTwipsPerMm = 56.692913;
-
 // Millimetres from the screen's edge to pixels; absurd values are held on the screen's scale.
-int mmToPixels(const QString &value)
+int mmToPixels(const Interpreter &ip, const QString &value)
 {
-    const double px = Calculate(value) * kTwipsPerMm / TwipsPerPixel();
+    const double px = ip.Calculate(value) * kTwipsPerMm / ip.services.twipsPerPixel;
     if (!std::isfinite(px))
         return 0;
     return int(std::lround(std::clamp(px, -100000.0, 100000.0)));
@@ -169,7 +157,8 @@ void ExecEingabe(Interpreter &interp, Exec &exec)
     interp.SetVariable(name, answer);
 }
 
-void ExecDateiwahl(Interpreter &interp, Exec &exec)
+// Leaves the cancel pending when it is to end the run.
+static void chooseFileFor(Interpreter &interp, Exec &exec)
 {
     QString options = exec.params;
     const QString name = takeResultVariable(options);
@@ -187,7 +176,7 @@ void ExecDateiwahl(Interpreter &interp, Exec &exec)
         case u'O': request.save = false; break;
         case u'S': request.save = true; break;
         case u'T': request.title = value; break;
-        case u'V': request.fileName = proposedFile(value); break;
+        case u'V': request.fileName = proposedFile(value, interp.drives()); break;
         case u'E': request.filters = parseFileTypes(value); break;
         case u'M': request.mustExist = true; break;
         case u'C': cancelStops = false; break;
@@ -214,6 +203,13 @@ void ExecDateiwahl(Interpreter &interp, Exec &exec)
         // Left pending: the run loop ends the run.
         interp.setError(kDialogCancelled);
     }
+}
+
+void ExecDateiwahl(Interpreter &interp, Exec &exec)
+{
+    chooseFileFor(interp, exec);
+    if (interp.pendingError().number != 0)
+        exec.after = After::Cancelled;
 }
 
 void ExecPfadwahl(Interpreter &interp, Exec &exec)
@@ -247,9 +243,10 @@ void ExecPfadwahl(Interpreter &interp, Exec &exec)
     request.startFolder = startFolder;
     request.defaultDrive = startFolder.size() >= 2 && startFolder[1] == u':' ? startFolder.left(2) : QStringLiteral("C:");
     request.subfolder = subfolder;
-    request.check = [mode, drive = request.defaultDrive](const QString &candidate) {
+    request.drives = interp.drives().drives();
+    request.check = [mode, drive = request.defaultDrive, drives = interp.drives()](const QString &candidate) {
         QString systemError;
-        if (ValidateFolderPath(candidate, drive, mode, &systemError))
+        if (ValidateFolderPath(candidate, drive, mode, &systemError, drives))
             return QString();
         if (systemError.isEmpty())
             return QStringLiteral("Der eingegebene Pfad ist ungültig!");
@@ -276,7 +273,8 @@ void ExecPfadwahl(Interpreter &interp, Exec &exec)
         QDir::setCurrent(interp.programDir);
 }
 
-void ExecSchriftWaehlen(Interpreter &interp, Exec &exec)
+// Leaves the cancel pending when it is to end the run.
+static void chooseFontFor(Interpreter &interp, Exec &exec)
 {
     QString prompt = exec.params;
     const QString name = takeResultVariable(prompt);
@@ -286,7 +284,7 @@ void ExecSchriftWaehlen(Interpreter &interp, Exec &exec)
     double size = 10;
     const QString sizeText = interp.GetVariable(QStringLiteral("Schriftgröße"));
     if (!sizeText.isEmpty()) {
-        const double wanted = Calculate(sizeText);
+        const double wanted = interp.Calculate(sizeText);
         // A size the dialog cannot show falls back to the usual one.
         if (std::isfinite(wanted) && wanted > 0 && wanted < 10000)
             size = wanted;
@@ -304,12 +302,19 @@ void ExecSchriftWaehlen(Interpreter &interp, Exec &exec)
     interp.SetVariable(QStringLiteral("Schriftgröße"), singleText(size));
 }
 
+void ExecSchriftWaehlen(Interpreter &interp, Exec &exec)
+{
+    chooseFontFor(interp, exec);
+    if (interp.pendingError().number != 0)
+        exec.after = After::Cancelled;
+}
+
 void ExecStatus(Interpreter &interp, Exec &exec)
 {
     QString text = exec.params;
     QString options;
     SplitOptions(text, options);
-    StatusLink &link = StatusLink::of(interp);
+    StatusLink &link = interp.extension<StatusLink>();
     Host &host = interp.host();
 
     StatusUpdate update;
@@ -322,7 +327,7 @@ void ExecStatus(Interpreter &interp, Exec &exec)
     while (NextOption(options, letter, value, position)) {
         switch (letter.unicode()) {
         case u'P': {
-            const double wanted = std::rint(Calculate(value));
+            const double wanted = std::rint(interp.Calculate(value));
             // Percentages are 16-bit numbers: a value that does not fit keeps the last one.
             if (std::isfinite(wanted) && wanted >= -32768 && wanted <= 32767)
                 link.lastPercent = int(wanted);
@@ -331,8 +336,8 @@ void ExecStatus(Interpreter &interp, Exec &exec)
             update.percent = qBound(0, link.lastPercent, 100);
             break;
         }
-        case u'X': update.left = mmToPixels(value); break;
-        case u'Y': update.top = mmToPixels(value); break;
+        case u'X': update.left = mmToPixels(interp, value); break;
+        case u'Y': update.top = mmToPixels(interp, value); break;
         case u'U': host.closeStatus(); return;
         case u'N': update.lockCancel = true; break;
         case u'F': progress = value; break;
@@ -378,7 +383,7 @@ void StatusCancelled(Interpreter &interp)
     if (!interp.state.Running)
         return;
     interp.host().setStatusCancelEnabled(true);
-    if (Calculate(interp.GetVariable(veto)) == 0) {
+    if (interp.Calculate(interp.GetVariable(veto)) == 0) {
         interp.noteFailure(3);
         interp.StopRun(1);
     } else {
@@ -388,14 +393,15 @@ void StatusCancelled(Interpreter &interp)
 
 // ---------------------------------------------------------------- folder check
 
-bool ValidateFolderPath(const QString &path, const QString &defaultDrive, FolderMode mode, QString *systemError)
+bool ValidateFolderPath(const QString &path, const QString &defaultDrive, FolderMode mode, QString *systemError,
+                        const DriveMap &drives)
 {
     Q_UNUSED(defaultDrive); // a path of one leading separator is complete on this system
     QString p = path.trimmed();
 
-    if (mode == FolderMode::MustExist && !QFileInfo(NativePath(p)).isDir())
+    if (mode == FolderMode::MustExist && !QFileInfo(NativePath(p, drives)).isDir())
         return false;
-    if (mode == FolderMode::MustNotExist && PathExists(p.endsWith(u'/') || p.endsWith(u'\\') ? p.chopped(1) : p))
+    if (mode == FolderMode::MustNotExist && PathExists(p.endsWith(u'/') || p.endsWith(u'\\') ? p.chopped(1) : p, drives))
         return false;
     if (HasWildcards(p))
         return false;
@@ -410,7 +416,7 @@ bool ValidateFolderPath(const QString &path, const QString &defaultDrive, Folder
         if (p.size() == 2 || !IsSeparator(p[2]))
             p.insert(2, u'\\');
         rootLength = 3;
-        const QString root = DriveMap::instance().folderFor(p[0]);
+        const QString root = drives.folderFor(p[0]);
         if (root.isEmpty() || !QFileInfo(root).isDir()) {
             if (systemError)
                 *systemError = ErrorText(68);

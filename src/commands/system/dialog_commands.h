@@ -23,7 +23,7 @@ enum class FolderMode { Any, MustExist, MustNotExist };
 // Whether the folder dialog accepts path; defaultDrive is "X:". systemError receives the
 // system's text when a failure has one (a drive that cannot be selected).
 bool ValidateFolderPath(const QString &path, const QString &defaultDrive, FolderMode mode = FolderMode::Any,
-                        QString *systemError = nullptr);
+                        QString *systemError = nullptr, const DriveMap &drives = DriveMap::standard());
 
 // What the status window's cancel button does: the script's "Status_Abbruch" handler may veto
 // the stop by setting [Status_KeinAbbruch].

@@ -122,7 +122,7 @@ void ExecWindowsSchrift(Interpreter &interp, Exec &exec)
     SplitPath(resolved.isEmpty() ? file : resolved, folder, name);
     if (folder.isEmpty())
         folder = interp.programDir;
-    const QString source = NativePath(AddBackslash(folder) + name);
+    const QString source = NativePath(AddBackslash(folder) + name, interp.drives());
     const QString fontsFolder = FontsFolder();
     const QString copy = fontsFolder + QFileInfo(source).fileName();
 

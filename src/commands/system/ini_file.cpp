@@ -25,7 +25,7 @@ bool hasFolder(const QString &name)
 
 } // namespace
 
-QString IniFilePath(const QString &name)
+QString IniFilePath(const QString &name, const DriveMap &drives)
 {
     QString file = name.isEmpty() ? QStringLiteral("Velmo.INI") : name;
     QString folder, base;
@@ -33,8 +33,8 @@ QString IniFilePath(const QString &name)
     if (!base.contains(u'.'))
         file += QStringLiteral(".INI");
     if (!hasFolder(file))
-        return NativePath(WindowsFolder() + file);
-    return NativePath(file);
+        return NativePath(WindowsFolder() + file, drives);
+    return NativePath(file, drives);
 }
 
 void ExecIniLesen(Interpreter &interp, Exec &exec)
@@ -47,13 +47,13 @@ void ExecIniLesen(Interpreter &interp, Exec &exec)
     TakeFirst(rest, file, kSep);
     TakeFirst(rest, section, kSep);
     TakeFirst(rest, entry, kSep);
-    const QString path = IniFilePath(file);
+    const QString path = IniFilePath(file, interp.drives());
     const QString value = path.isEmpty() ? rest.left(kProfileValueLimit)
                                          : GetProfileString(path, sectionOrDefault(section), entry, rest);
     interp.SetVariable(name, value);
 }
 
-void ExecIniSchreiben(Interpreter &, Exec &exec)
+void ExecIniSchreiben(Interpreter &ip, Exec &exec)
 {
     QString rest = exec.params;
     QString file, section, entry, options;
@@ -61,7 +61,7 @@ void ExecIniSchreiben(Interpreter &, Exec &exec)
     TakeFirst(rest, section, kSep);
     TakeFirst(rest, entry, kSep);
     SplitFirst(rest, options, kSep);
-    const QString path = IniFilePath(file);
+    const QString path = IniFilePath(file, ip.drives());
     if (path.isEmpty())
         return;
     section = sectionOrDefault(section);

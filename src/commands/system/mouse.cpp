@@ -37,37 +37,47 @@ Qt::CursorShape shapeOf(int code)
     }
 }
 
-bool g_overridden = false;
-
-void resetPointer()
-{
-    if (g_overridden && qGuiApp) {
-        QGuiApplication::restoreOverrideCursor();
-        g_overridden = false;
+// The pointer shape a run has put over the application's own.
+class PointerOverride {
+public:
+    explicit PointerOverride(Interpreter &ip)
+    {
+        // A stopped run leaves the pointer as it found it.
+        QObject::connect(&ip, &Interpreter::runStopped, &ip, [this] { reset(); });
     }
-}
+
+    void reset()
+    {
+        if (m_overridden && qGuiApp) {
+            QGuiApplication::restoreOverrideCursor();
+            m_overridden = false;
+        }
+    }
+
+    void set(const QCursor &cursor)
+    {
+        if (m_overridden) {
+            QGuiApplication::changeOverrideCursor(cursor);
+        } else {
+            QGuiApplication::setOverrideCursor(cursor);
+            m_overridden = true;
+        }
+    }
+
+private:
+    bool m_overridden = false;
+};
 
 // code: the letter's distance from "A" (13 hides the pointer, 14 and 15 are shapes 13, 14).
 void setShape(Interpreter &ip, int code)
 {
     if (!qGuiApp)
         return;
-    if (!ip.property("velmoPointerReset").toBool()) {
-        // A stopped run leaves the pointer as it found it.
-        ip.setProperty("velmoPointerReset", true);
-        QObject::connect(&ip, &Interpreter::runStopped, &ip, [] { resetPointer(); });
-    }
-    if (code == 0) {
-        resetPointer();
-        return;
-    }
-    const QCursor cursor(shapeOf(code));
-    if (g_overridden) {
-        QGuiApplication::changeOverrideCursor(cursor);
-    } else {
-        QGuiApplication::setOverrideCursor(cursor);
-        g_overridden = true;
-    }
+    PointerOverride &pointer = ip.extension<PointerOverride>();
+    if (code == 0)
+        pointer.reset();
+    else
+        pointer.set(QCursor(shapeOf(code)));
 }
 
 int axisPixels(double value, double dpi, int screenSize)
@@ -108,10 +118,10 @@ void ExecMauszeiger(Interpreter &ip, Exec &exec)
     int modifiers = 0;
     for (int read = 0; read < kMaxPositionOptions && NextOption(options, letter, value, pos); ++read) {
         switch (letter.unicode()) {
-        case u'X': at.setX(axisPixels(Calculate(value), desktop.dpiX(), screen.width())); break;
-        case u'Y': at.setY(axisPixels(Calculate(value), desktop.dpiY(), screen.height())); break;
+        case u'X': at.setX(axisPixels(ip.Calculate(value), desktop.dpiX(), screen.width())); break;
+        case u'Y': at.setY(axisPixels(ip.Calculate(value), desktop.dpiY(), screen.height())); break;
         case u'T': {
-            const double b = std::nearbyint(Calculate(value));
+            const double b = std::nearbyint(ip.Calculate(value));
             button = std::isfinite(b) && std::fabs(b) < 1e6 ? int(b) : 0;
             click = true;
             break;

@@ -21,11 +21,11 @@ namespace {
 
 constexpr int kWaitStepMs = 100;
 
-StartedProcess start(const QString &commandLine)
+StartedProcess start(const QString &commandLine, const DriveMap &drives)
 {
     QStringList argv = SplitCommandLine(commandLine);
     if (!argv.isEmpty()) {
-        const QString native = NativePath(argv.first());
+        const QString native = NativePath(argv.first(), drives);
         if (!native.isEmpty())
             argv.first() = native;
     }
@@ -59,16 +59,16 @@ void openAddress(const QString &address)
 
 // The desktop's default action on a file; where the desktop cannot be asked (no display, no
 // opener installed), the associated program, else a program file itself, is started.
-void openDocument(const QString &program)
+void openDocument(const QString &program, const DriveMap &drives)
 {
-    const QString native = NativePath(program);
+    const QString native = NativePath(program, drives);
     if (native.isEmpty())
         return;
     if (desktopAskable() && QDesktopServices::openUrl(QUrl::fromLocalFile(native)))
         return;
     const QString associated = AssociatedProgram(native);
     if (!associated.isEmpty())
-        start(associated + QStringLiteral(" \"") + native + u'"');
+        start(associated + QStringLiteral(" \"") + native + u'"', drives);
     else if (QFileInfo(native).isFile() && QFileInfo(native).isExecutable())
         StartProcess({native});
 }
@@ -87,7 +87,6 @@ int ShowStateOf(const QString &options)
 
 void ExecStarte(Interpreter &ip, Exec &exec)
 {
-    exec.result = 0;
     QString text = exec.params;
     QString options;
     SplitFirst(text, options, QStringLiteral("|"));
@@ -109,23 +108,23 @@ void ExecStarte(Interpreter &ip, Exec &exec)
     const QString commandLine = (u'"' + program + QStringLiteral("\" ") + arguments).trimmed();
 
     if (options.contains(u'D')) {
-        openDocument(program);
+        openDocument(program, ip.drives());
         return;
     }
 
-    StartedProcess started = start(commandLine);
+    StartedProcess started = start(commandLine, ip.drives());
     SystemError error = ErrorFromErrno(started.error);
     if (!started.pid && error.number != 53) {
-        const QString associated = AssociatedProgram(NativePath(program));
+        const QString associated = AssociatedProgram(NativePath(program, ip.drives()));
         if (!associated.isEmpty()) {
-            started = start(associated + u' ' + commandLine);
+            started = start(associated + u' ' + commandLine, ip.drives());
             if (!started.pid)
                 error = ErrorFromErrno(started.error);
         }
     }
 
     if (started.pid) {
-        if (auto *control = dynamic_cast<DesktopControl *>(&ip.desktop()))
+        if (DesktopControl *control = ip.services.desktopControl)
             control->applyShowState(started.pid, showState);
         if (options.contains(u'W')) {
             QCoreApplication::processEvents();
@@ -147,9 +146,9 @@ void ExecStarte(Interpreter &ip, Exec &exec)
     }
     if (answer == Answer::Abort) {
         ip.noteFailure(2);
-        exec.result = 3;
+        exec.after = After::StopRun;
     } else if (answer == Answer::Retry) {
-        exec.result = 4;
+        exec.after = After::RepeatLine;
     }
 }
 

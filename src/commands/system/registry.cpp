@@ -107,7 +107,7 @@ void ExecRegSchreiben(Interpreter &interp, Exec &exec)
     value.name = valueName;
     if (options.contains(u'W')) {
         // Rounded half to even, as the conversion to a 32-bit integer does; out of range writes nothing.
-        const double number = std::nearbyint(Calculate(data));
+        const double number = std::nearbyint(interp.Calculate(data));
         if (!std::isfinite(number) || number < -2147483648.0 || number > 2147483647.0)
             return;
         value.type = RegType::DWord;

@@ -27,7 +27,9 @@ void ExecWindowsEnde(Interpreter &ip, Exec &exec)
     if (options.contains(u'H'))
         action = PowerAction::Hibernate;
 
-    const bool accepted = CurrentPowerService().request(action);
+    LogindPower logind;
+    PowerService &power = ip.services.power ? *ip.services.power : logind;
+    const bool accepted = power.request(action);
     if (!accepted) {
         if (action == PowerAction::Suspend || action == PowerAction::Hibernate)
             ip.ReportError(QStringLiteral("Standby/Ruhezustand nicht möglich"), QStringLiteral("bei Windows beenden"));

@@ -10,12 +10,11 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <memory>
 
 namespace velmo {
 
 namespace {
-
-SoundService *g_installed = nullptr;
 
 BeepKind beepKind(const QString &value)
 {
@@ -28,29 +27,40 @@ BeepKind beepKind(const QString &value)
     }
 }
 
-} // namespace
-
-SoundService &SoundOf(Interpreter &ip)
-{
-    if (!ip.property("velmoSoundStop").toBool()) {
+// The sound command's part of a run: what is playing stops with the run, and the Qt
+// Multimedia output is made when the interpreter was given no other.
+class SoundLink {
+public:
+    explicit SoundLink(Interpreter &ip)
+    {
         // A run that ends or is stopped silences what it started; a pause does not.
-        ip.setProperty("velmoSoundStop", true);
         QObject::connect(&ip, &Interpreter::runStopped, &ip, [&ip](int mode) {
             if (mode != 0)
                 StopSound(ip);
         });
         QObject::connect(&ip, &Interpreter::programEnding, &ip, [&ip] { StopSound(ip); });
     }
-    if (g_installed)
-        return *g_installed;
-    static QtSound qtSound([] {
-        if (qobject_cast<QApplication *>(QCoreApplication::instance()))
-            QApplication::beep();
-    });
-    return qtSound;
-}
 
-void SetSoundService(SoundService *service) { g_installed = service; }
+    SoundService &output(Interpreter &ip)
+    {
+        if (ip.services.sound)
+            return *ip.services.sound;
+        if (!m_qtSound) {
+            m_qtSound = std::make_unique<QtSound>([] {
+                if (qobject_cast<QApplication *>(QCoreApplication::instance()))
+                    QApplication::beep();
+            });
+        }
+        return *m_qtSound;
+    }
+
+private:
+    std::unique_ptr<QtSound> m_qtSound;
+};
+
+} // namespace
+
+SoundService &SoundOf(Interpreter &ip) { return ip.extension<SoundLink>().output(ip); }
 
 void StopSound(Interpreter &ip) { SoundOf(ip).stop(); }
 
@@ -63,7 +73,7 @@ void PlaySoundFile(Interpreter &ip, const QString &name, bool wait, bool repeat)
     if (!bare.contains(u'.'))
         file += QStringLiteral(".wav");
     const QString resolved = ip.resolveFile(file);
-    const QString native = NativePath(resolved);
+    const QString native = NativePath(resolved, ip.drives());
     if (native.isEmpty() || !QFileInfo(native).isFile()) {
         sound.beep(BeepKind::Default);
         return;

@@ -2,14 +2,12 @@
 #pragma once
 
 #include "interpreter/interpreter.h"
-#include "platform/sound.h"
+#include "platform/sound_service.h"
 
 namespace velmo {
 
-// The sound output the commands use: Qt Multimedia unless another one was installed.
+// The sound output the commands use: the interpreter's sound service, else Qt Multimedia.
 SoundService &SoundOf(Interpreter &ip);
-// Installs a sound output (nullptr: back to Qt Multimedia); the caller keeps ownership.
-void SetSoundService(SoundService *service);
 
 // Stops the wave sound and closes the media device.
 void StopSound(Interpreter &ip);

@@ -20,12 +20,6 @@ namespace {
 
 const QString kSep = QStringLiteral("|");
 
-QString &activeGroup()
-{
-    static QString group;
-    return group;
-}
-
 bool writeAtomically(const QString &path, const QByteArray &bytes)
 {
     QSaveFile f(path);
@@ -188,7 +182,7 @@ std::pair<QString, QString> execFor(const QString &commandLine, const SearchCont
     QString program = args.takeFirst();
     QString folder;
     const QString found = ResolveFile(program, context);
-    const QFileInfo info(found.isEmpty() ? QString() : NativePath(found));
+    const QFileInfo info(found.isEmpty() ? QString() : NativePath(found, DrivesOf(context)));
     if (!found.isEmpty() && info.isFile()) {
         folder = info.absolutePath();
         if (info.isExecutable()) {
@@ -231,14 +225,14 @@ bool Connect()
     return true;
 }
 
-QString ActiveGroup() { return activeGroup(); }
+QString ActiveGroup(const Session &session) { return session.activeGroup; }
 
-bool CreateGroup(const QString &group)
+bool CreateGroup(Session &session, const QString &group)
 {
     if (group.isEmpty())
         return false;
     if (const auto existing = existingGroup(group)) {
-        activeGroup() = *existing;
+        session.activeGroup = *existing;
         return true;
     }
     const QString stem = GroupFileStem(group);
@@ -246,13 +240,13 @@ bool CreateGroup(const QString &group)
     if (!writeAtomically(DesktopDirectoriesFolder() + u'/' + stem + QStringLiteral(".directory"), directory.toUtf8())
         || !writeMenu(group))
         return false;
-    activeGroup() = group;
+    session.activeGroup = group;
     return true;
 }
 
-bool ShowGroup(const QString &group) { return CreateGroup(group); }
+bool ShowGroup(Session &session, const QString &group) { return CreateGroup(session, group); }
 
-bool DeleteGroup(const QString &group)
+bool DeleteGroup(Session &session, const QString &group)
 {
     const auto existing = existingGroup(group);
     if (!existing)
@@ -263,26 +257,27 @@ bool DeleteGroup(const QString &group)
     const QString stem = GroupFileStem(*existing);
     QFile::remove(DesktopDirectoriesFolder() + u'/' + stem + QStringLiteral(".directory"));
     ok = QFile::remove(MergedMenusFolder() + u'/' + stem + QStringLiteral(".menu")) && ok;
-    if (activeGroup().compare(*existing, Qt::CaseInsensitive) == 0)
-        activeGroup().clear();
+    if (session.activeGroup.compare(*existing, Qt::CaseInsensitive) == 0)
+        session.activeGroup.clear();
     return ok;
 }
 
-bool ReplaceItem(const QString &text)
+bool ReplaceItem(const Session &session, const QString &text)
 {
-    if (activeGroup().isEmpty() || text.isEmpty() || !existingGroup(activeGroup()))
+    if (session.activeGroup.isEmpty() || text.isEmpty() || !existingGroup(session.activeGroup))
         return false;
     bool removed = false;
-    for (const auto &entry : numberedEntries(activeGroup())) {
+    for (const auto &entry : numberedEntries(session.activeGroup)) {
         if (entryName(entry.second).compare(text, Qt::CaseInsensitive) == 0)
             removed = QFile::remove(entry.second) || removed;
     }
-    return removed && writeMenu(activeGroup());
+    return removed && writeMenu(session.activeGroup);
 }
 
-bool AddItem(const QString &commandLine, const QString &text, const SearchContext &context)
+bool AddItem(const Session &session, const QString &commandLine, const QString &text,
+             const SearchContext &context)
 {
-    if (activeGroup().isEmpty() || !existingGroup(activeGroup()))
+    if (session.activeGroup.isEmpty() || !existingGroup(session.activeGroup))
         return false;
     const auto [exec, folder] = execFor(commandLine, context);
     if (exec.isEmpty())
@@ -293,15 +288,15 @@ bool AddItem(const QString &commandLine, const QString &text, const SearchContex
         SplitPath(splitCommandLine(commandLine).value(0), f, base);
         name = QFileInfo(base).completeBaseName();
     }
-    const auto entries = numberedEntries(activeGroup());
+    const auto entries = numberedEntries(session.activeGroup);
     const int n = entries.isEmpty() ? 1 : entries.last().first + 1;
     QString entry = QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nExec=%2\n")
                         .arg(escapeValue(name), escapeValue(exec));
     if (!folder.isEmpty())
         entry += QStringLiteral("Path=%1\n").arg(escapeValue(folder));
-    const QString path = ApplicationsFolder() + u'/' + entryPrefix(activeGroup()) + QString::number(n)
+    const QString path = ApplicationsFolder() + u'/' + entryPrefix(session.activeGroup) + QString::number(n)
                          + QStringLiteral(".desktop");
-    return writeAtomically(path, entry.toUtf8()) && writeMenu(activeGroup());
+    return writeAtomically(path, entry.toUtf8()) && writeMenu(session.activeGroup);
 }
 
 QStringList GroupEntries(const QString &group)
@@ -326,6 +321,7 @@ void ExecStartmenueEintrag(Interpreter &interp, Exec &exec)
     groupFile = rest;
     SplitFirst(groupFile, options, kSep);
     const bool deleteGroup = options.contains(u'G');
+    Progman::Session &session = interp.extension<Progman::Session>();
 
     if (!Progman::Connect()) {
         interp.messageBox(QStringLiteral("Eintrag im Startmenü kann nicht erstellt werden!"), QStringLiteral("Fehler"),
@@ -335,19 +331,19 @@ void ExecStartmenueEintrag(Interpreter &interp, Exec &exec)
     // The group file only says that the group is to be created; menus need none.
     if (!groupFile.isEmpty() || deleteGroup) {
         if (deleteGroup)
-            Progman::DeleteGroup(group);
+            Progman::DeleteGroup(session, group);
         else
-            Progman::CreateGroup(group);
+            Progman::CreateGroup(session, group);
     } else if (!group.isEmpty()) {
-        Progman::ShowGroup(group);
+        Progman::ShowGroup(session, group);
     }
     if (deleteGroup)
         return;
     PointerGuard busy(interp.host(), Pointer::Busy);
-    Progman::ReplaceItem(text);
+    Progman::ReplaceItem(session, text);
     // Creating is the default: only I leaves the entry removed.
     if (!options.contains(u'I'))
-        Progman::AddItem(file, text, interp.searchContext());
+        Progman::AddItem(session, file, text, interp.searchContext());
 }
 
 } // namespace velmo

@@ -3,6 +3,7 @@
 #include "windows.h"
 
 #include "interpreter/expression.h"
+#include "platform/units.h"
 #include "script/encoding.h"
 #include "script/params.h"
 
@@ -14,16 +15,18 @@ namespace velmo {
 
 namespace {
 
-constexpr double kTwipsPerMillimetre = 56.692913;
+// Set once the user was told that desktop commands are passed over.
+struct NoDesktopNotice {
+    bool told = false;
+};
 
 } // namespace
 
 DesktopControl *ControlOf(Interpreter &ip)
 {
-    auto *control = dynamic_cast<DesktopControl *>(&ip.desktop());
-    static bool told = false;
-    if (!control && !told && !ip.host().hasDisplay()) {
-        told = true;
+    DesktopControl *control = ip.services.desktopControl;
+    if (!control && !ip.host().hasDisplay() && !ip.extension<NoDesktopNotice>().told) {
+        ip.extension<NoDesktopNotice>().told = true;
         std::fputs("Velmo: keine X-Anzeige; Tasten, Maus und Fenster werden übergangen.\n", stderr);
     }
     return control;
@@ -31,8 +34,7 @@ DesktopControl *ControlOf(Interpreter &ip)
 
 int MillimetresToPixels(double mm, double dpi)
 {
-    const double twipsPerPixel = 1440.0 / (dpi > 0 ? dpi : 96.0);
-    const double px = std::nearbyint(mm * kTwipsPerMillimetre / twipsPerPixel);
+    const double px = std::nearbyint(mm * kTwipsPerMm / TwipsPerPixelAt(dpi));
     if (!std::isfinite(px))
         return 0;
     return int(std::clamp(px, -1e6, 1e6));
@@ -83,23 +85,23 @@ void ExecSetzeFenster(Interpreter &ip, Exec &exec)
             break;
         }
         case u'X': {
-            const double mm = Calculate(value);
+            const double mm = ip.Calculate(value);
             x = MillimetresToPixels(mm, desktop.dpiX()) + (mm < 0 ? screen.width() : 0);
             move = true;
             break;
         }
         case u'Y': {
-            const double mm = Calculate(value);
+            const double mm = ip.Calculate(value);
             y = MillimetresToPixels(mm, desktop.dpiY()) + (mm < 0 ? screen.height() : 0);
             move = true;
             break;
         }
         case u'W':
-            width = MillimetresToPixels(Calculate(value), desktop.dpiX());
+            width = MillimetresToPixels(ip.Calculate(value), desktop.dpiX());
             size = true;
             break;
         case u'H':
-            height = MillimetresToPixels(Calculate(value), desktop.dpiY());
+            height = MillimetresToPixels(ip.Calculate(value), desktop.dpiY());
             size = true;
             break;
         case u'Z':

@@ -1,7 +1,7 @@
 // The beep behind the editor's refusals.
 #include "beeper.h"
 
-#include "platform/sound.h"
+#include "platform/sound_service.h"
 
 #include <cstdio>
 

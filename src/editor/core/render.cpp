@@ -914,14 +914,14 @@ QString assemble(const QString &main, const QString &words)
 
 } // namespace
 
-QString RenderLine(int code, const QString &params)
+QString RenderLine(int code, const QString &params, PluginRegistry *plugins)
 {
     if (isCached(code))
-        return RenderLine(code, cachedCatalogue()[size_t(code)].format, params);
-    return RenderLine(code, GetCommandInfo(code).ParamFormat, params);
+        return RenderLine(code, cachedCatalogue()[size_t(code)].format, params, plugins);
+    return RenderLine(code, GetCommandInfo(code, plugins).ParamFormat, params, plugins);
 }
 
-QString RenderLine(int code, const QString &format, const QString &params)
+QString RenderLine(int code, const QString &format, const QString &params, PluginRegistry *plugins)
 {
     if (params.isEmpty() || format.isEmpty())
         return params;
@@ -932,13 +932,12 @@ QString RenderLine(int code, const QString &format, const QString &params)
     const Fields fields = splitFields(format, params);
     QString main, words;
     if (!isCached(code)) {
-        PluginRegistry &plugins = PluginRegistry::instance();
-        if (!plugins.find(code))
+        if (!plugins || !plugins->find(code))
             return params;
         QStringList list;
         for (const QString &f : fields.f)
             list.append(f);
-        plugins.getShowLine(code, list, main, words);
+        plugins->getShowLine(code, list, main, words);
         return assemble(main, words);
     }
     if (!renderRule(code, params, fields, main, words))
@@ -946,14 +945,14 @@ QString RenderLine(int code, const QString &format, const QString &params)
     return assemble(main, words);
 }
 
-QString CommandName(int code)
+QString CommandName(int code, PluginRegistry *plugins)
 {
-    return isCached(code) ? cachedCatalogue()[size_t(code)].name : GetCommandInfo(code).Name;
+    return isCached(code) ? cachedCatalogue()[size_t(code)].name : GetCommandInfo(code, plugins).Name;
 }
 
-quint16 CommandKind(int code)
+quint16 CommandKind(int code, PluginRegistry *plugins)
 {
-    return isCached(code) ? cachedCatalogue()[size_t(code)].kind : GetCommandInfo(code).Kind;
+    return isCached(code) ? cachedCatalogue()[size_t(code)].kind : GetCommandInfo(code, plugins).Kind;
 }
 
 int DrawDepth(const ScriptLine &line, int depthBefore)
@@ -1003,9 +1002,9 @@ QString RowText(const ScriptLine &line, int depth, const RowTextOptions &o)
     if (o.indent && line.Code != Cmd::Kommentar && line.Code != Cmd::Marke && line.Code != Cmd::Zurueck)
         blanks += indent;
     QString text(blanks, u' ');
-    text += CommandName(line.Code);
+    text += CommandName(line.Code, o.plugins);
     if (!line.Params.isEmpty())
-        text += QStringLiteral("  ") + RenderLine(line.Code, line.Params);
+        text += QStringLiteral("  ") + RenderLine(line.Code, line.Params, o.plugins);
     return text;
 }
 

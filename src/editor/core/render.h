@@ -9,21 +9,25 @@
 
 namespace velmo {
 
+class PluginRegistry;
+
 struct EditorSettings;
 
 // The phrase shown after the command name. Empty params or format give params unchanged;
 // a code without a rule shows its raw params. Never throws.
-QString RenderLine(int code, const QString &params);
-QString RenderLine(int code, const QString &format, const QString &params);
+// Codes beyond the catalogue are asked of plugins, the interpreter's registered commands.
+QString RenderLine(int code, const QString &params, PluginRegistry *plugins = nullptr);
+QString RenderLine(int code, const QString &format, const QString &params, PluginRegistry *plugins = nullptr);
 
 // The command name as the palette and the list show it (cached catalogue; plug-ins asked).
-QString CommandName(int code);
+QString CommandName(int code, PluginRegistry *plugins = nullptr);
 // The catalogue's kind bits of a code (cached).
-quint16 CommandKind(int code);
+quint16 CommandKind(int code, PluginRegistry *plugins = nullptr);
 
 struct RowTextOptions {
     int blockIndent = 3;
     bool indent = false;
+    PluginRegistry *plugins = nullptr;
 };
 // Prefix + name [+ "  " + RenderLine]; depth is the row's entry of BlockDepths.
 QString RowText(const ScriptLine &line, int depth, const RowTextOptions &o);

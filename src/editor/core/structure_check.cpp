@@ -230,7 +230,7 @@ int CheckStructure(const Script &script, QString &message)
     return result;
 }
 
-QVector<ScriptProblem> FindScriptProblems(const Script &script)
+QVector<ScriptProblem> FindScriptProblems(const Script &script, const PluginRegistry *plugins)
 {
     QVector<ScriptProblem> problems;
     walkStructure(script, [&](int line, const QString &text) {
@@ -239,7 +239,7 @@ QVector<ScriptProblem> FindScriptProblems(const Script &script)
     });
     for (int i = 0; i < script.LineCount(); ++i) {
         const int code = script.line(i).Code;
-        if (code != 0 && !IsCatalogueCode(code) && !PluginRegistry::instance().find(code))
+        if (code != 0 && !IsCatalogueCode(code) && !(plugins && plugins->find(code)))
             problems.append({i + 1, ScriptProblem::UnknownCommand,
                              QStringLiteral("Unbekannter Befehl (Code ") + QString::number(code) + u')'});
     }

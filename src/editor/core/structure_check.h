@@ -9,6 +9,8 @@
 
 namespace velmo {
 
+class PluginRegistry;
+
 // 0 when the script is sound; otherwise the 1-based number of the line to show, and message
 // holds the German text (with line breaks) of the first problem found.
 int CheckStructure(const Script &script, QString &message);
@@ -27,7 +29,7 @@ struct ScriptProblem {
 
 // Every problem of the script in line order (CheckStructure's as well, each one, not only the
 // first).
-QVector<ScriptProblem> FindScriptProblems(const Script &script);
+QVector<ScriptProblem> FindScriptProblems(const Script &script, const PluginRegistry *plugins = nullptr);
 
 // "structure", "unknown-command", "unused-label", "unknown-option".
 QString ProblemKindName(ScriptProblem::Kind kind);

@@ -7,7 +7,9 @@
 #include "editor/core/variable_names.h"
 #include "help_window.h"
 #include "interpreter/expression.h"
+#include "interpreter/interpreter.h"
 #include "platform/host.h"
+#include "platform/units.h"
 #include "platform/user_locale.h"
 #include "script/paths.h"
 #include "script/script.h"
@@ -180,7 +182,9 @@ void FieldTextEdit::insertFromMimeData(const QMimeData *source)
 
 EditDialog::EditDialog(int code, const QString &params, const Script &script, Host &host, Interpreter *interpreter,
                        QWidget *parent)
-    : QDialog(parent), m_model(code, params), m_script(script), m_host(host), m_interpreter(interpreter)
+    : QDialog(parent),
+      m_model(code, GetCommandInfo(code, interpreter ? &interpreter->services.plugins : nullptr), params),
+      m_script(script), m_host(host), m_interpreter(interpreter)
 {
     PointerGuard busy(host, Pointer::Busy);
     setObjectName(QStringLiteral("F_Dialog"));
@@ -214,7 +218,7 @@ EditDialog::~EditDialog() = default;
 
 int EditDialog::px(int twips) const
 {
-    const double tpp = TwipsPerPixel() > 0 ? TwipsPerPixel() : 15.0;
+    const double tpp = kTwipsPerPixel96;
     return int(std::lround(twips / tpp));
 }
 
@@ -483,7 +487,7 @@ void EditDialog::updateMousePosition()
     if (!m_mouseBox)
         return;
     const QPoint p = QCursor::pos();
-    const double tpp = TwipsPerPixel() > 0 ? TwipsPerPixel() : 15.0;
+    const double tpp = kTwipsPerPixel96;
     const QChar decimal = UserNumberFormat().decimal;
     auto mm = [&](int pixels) {
         QString s = QString::number(std::round(pixels * tpp / kTwipsPerMillimetre * 10.0) / 10.0, 'f', 1);

@@ -3,6 +3,7 @@
 
 #include "help_window.h"
 #include "editing_commands.h"
+#include "platform/units.h"
 #include "script_model.h"
 #include "editor/core/beeper.h"
 #include "editor/core/collation.h"
@@ -61,8 +62,8 @@ namespace {
 
 const QString kProduct = QStringLiteral("Velmo 2.0");
 
-int twipsToPixels(double twips) { return int(twips / TwipsPerPixel() + 0.5); }
-int pixelsToTwips(int pixels) { return int(pixels * TwipsPerPixel() + 0.5); }
+int twipsToPixels(double twips) { return int(twips / kTwipsPerPixel96 + 0.5); }
+int pixelsToTwips(int pixels) { return int(pixels * kTwipsPerPixel96 + 0.5); }
 
 QString programVersion()
 {
@@ -943,7 +944,7 @@ void MainWindow::EditCurrentLine()
     if (index < 0 || index >= script.LineCount())
         return;
     const ScriptLine old = script.line(index);
-    const CommandInfo info = GetCommandInfo(old.Code);
+    const CommandInfo info = GetCommandInfo(old.Code, &m_interpreter.services.plugins);
     if (!(info.Kind & (Kind::EditableMayBeEmpty | Kind::Editable))) {
         m_list->setFocus();
         return;
@@ -966,8 +967,8 @@ void MainWindow::EditCurrentLine()
             params = old.Params;
             m_document.EditCancelled = true;
         }
-    } else if (PluginRegistry::instance().find(old.Code)
-               && PluginRegistry::instance().edit(old.Code, params) != 0) {
+    } else if (m_interpreter.services.plugins.find(old.Code)
+               && m_interpreter.services.plugins.edit(old.Code, params) != 0) {
         // the plug-in edited the parameters itself
     } else {
 #ifdef VELMO_HAS_EDIT_DIALOG

@@ -9,6 +9,7 @@
 #include "editor/core/render.h"
 #include "interpreter/expression.h"
 #include "platform/host.h"
+#include "platform/units.h"
 #include "platform/user_locale.h"
 #include "script/catalogue.h"
 
@@ -47,13 +48,13 @@ QString millimetres(double mm)
 
 int twips(int pixels)
 {
-    const double tpp = TwipsPerPixel() > 0 ? TwipsPerPixel() : 15.0;
+    const double tpp = kTwipsPerPixel96;
     return int(std::lround(pixels * tpp));
 }
 
 int pixels(int twipsValue)
 {
-    const double tpp = TwipsPerPixel() > 0 ? TwipsPerPixel() : 15.0;
+    const double tpp = kTwipsPerPixel96;
     return int(std::lround(twipsValue / tpp));
 }
 

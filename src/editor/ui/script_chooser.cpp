@@ -11,6 +11,7 @@
 #include "platform/file_ops.h"
 #include "platform/host.h"
 #include "platform/system_error.h"
+#include "platform/units.h"
 #include "platform/user_locale.h"
 #include "script/encoding.h"
 #include "script/paths.h"
@@ -72,13 +73,13 @@ QString grouped(qint64 n)
 
 int twips(int pixels)
 {
-    const double tpp = TwipsPerPixel() > 0 ? TwipsPerPixel() : 15.0;
+    const double tpp = kTwipsPerPixel96;
     return int(std::lround(pixels * tpp));
 }
 
 int pixels(int twipsValue)
 {
-    const double tpp = TwipsPerPixel() > 0 ? TwipsPerPixel() : 15.0;
+    const double tpp = kTwipsPerPixel96;
     return int(std::lround(twipsValue / tpp));
 }
 
@@ -148,7 +149,7 @@ ScriptChooser::ScriptChooser(const QString &caption, const QString &fileName, co
 
     m_drives = new QComboBox(this);
     m_drives->setObjectName(QStringLiteral("Drive1"));
-    for (const DriveEntry &d : AvailableDrives())
+    for (const DriveEntry &d : AvailableDrives(DriveMap::standard()))
         m_drives->addItem(d.label, d.root);
     m_dirs = new QListWidget(this);
     m_dirs->setObjectName(QStringLiteral("Dir1"));
@@ -432,7 +433,7 @@ void ScriptChooser::goUp()
 
 void ScriptChooser::browse()
 {
-    const QString chosen = m_host.browseForFolder(m_folder, QStringLiteral("*.VLM"), QStringLiteral("Verzeichnis auswählen"));
+    const QString chosen = m_host.browseForFolder(m_folder, QStringLiteral("*.VLM"), QStringLiteral("Verzeichnis auswählen"), {});
     if (!chosen.isEmpty())
         setFolder(NativePath(chosen));
 }

@@ -1,7 +1,7 @@
 // Sound output through Qt Multimedia; beeps from the desktop's sound theme or the bell.
 #pragma once
 
-#include "platform/sound.h"
+#include "platform/sound_service.h"
 
 #include <memory>
 

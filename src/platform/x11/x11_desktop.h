@@ -21,6 +21,7 @@ public:
     ~X11Desktop() override;
 
     bool available() const override { return true; }
+    DesktopControl *control() override { return this; }
 
     QString clipboardText() const override;
     void setClipboardText(const QString &text) override;

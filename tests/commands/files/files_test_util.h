@@ -45,14 +45,17 @@ struct FileRun {
         ip.SetVariable(QStringLiteral("WEITER"), QString());
         return ended;
     }
-    // One executor call outside a run, as the run loop makes it.
+    // One executor call outside a run, as the run loop makes it: 0 when the run would go on
+    // as usual, else the pending error number (1 without one).
     int exec(void (*executor)(Interpreter &, Exec &), const QString &params)
     {
         QString p = params;
         int line = 0;
         Exec e{p, line};
         executor(ip, e);
-        return e.result;
+        if (e.after == After::Next)
+            return 0;
+        return ip.pendingError().number != 0 ? ip.pendingError().number : 1;
     }
     QString var(const char *name) const { return ip.GetVariable(QString::fromUtf8(name)); }
     // Texts of the message boxes shown so far, "title: text".

@@ -60,14 +60,12 @@ TEST(Dateiwahl, OptionsShapeTheRequest)
 TEST(Dateiwahl, ProposedNameWithDriveBecomesNative)
 {
     QTemporaryDir root;
-    const auto saved = DriveMap::instance().drives();
-    DriveMap::instance().setDrives({{QChar('C'), QStringLiteral("/")}, {QChar('D'), root.path()}});
     ScriptedHost host;
     host.queueChoiceCancel();
     host.queueChoiceCancel();
     ScriptRun r(host);
+    r.ip.services.drives.setDrives({{QChar('C'), QStringLiteral("/")}, {QChar('D'), root.path()}});
     r.run({QStringLiteral("24\tD=V'D:\\bericht.txt'C"), QStringLiteral("24\tD=V'Q:\\x\\bericht.txt'C")});
-    DriveMap::instance().setDrives(saved);
     ASSERT_EQ(host.shown.size(), 2);
     EXPECT_EQ(host.shown[0].initial, root.path() + QStringLiteral("/bericht.txt"));
     // An unmapped drive keeps only the name.

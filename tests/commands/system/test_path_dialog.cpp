@@ -29,19 +29,14 @@ protected:
         ASSERT_TRUE(m_root.isValid());
         QDir(m_root.path()).mkpath(QStringLiteral("c/Programme/Alt"));
         QDir(m_root.path()).mkpath(QStringLiteral("d/Daten"));
-        m_saved = DriveMap::instance().drives();
-        DriveMap::instance().setDrives({{QChar('C'), c()}, {QChar('D'), m_root.path() + QStringLiteral("/d")}});
+        m_drives.setDrives({{QChar('C'), c()}, {QChar('D'), m_root.path() + QStringLiteral("/d")}});
         m_cwd = QDir::currentPath();
     }
-    void TearDown() override
-    {
-        DriveMap::instance().setDrives(m_saved);
-        QDir::setCurrent(m_cwd);
-    }
+    void TearDown() override { QDir::setCurrent(m_cwd); }
     QString c() const { return m_root.path() + QStringLiteral("/c"); }
 
     QTemporaryDir m_root;
-    QMap<QChar, QString> m_saved;
+    DriveMap m_drives;
     QString m_cwd;
 };
 
@@ -77,10 +72,10 @@ TEST_F(PathDialogTest, ValidateFolderPath)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.path);
-        EXPECT_EQ(ValidateFolderPath(QString::fromUtf8(c.path), QStringLiteral("C:"), c.mode), c.valid);
+        EXPECT_EQ(ValidateFolderPath(QString::fromUtf8(c.path), QStringLiteral("C:"), c.mode, nullptr, m_drives), c.valid);
     }
     QString error;
-    EXPECT_FALSE(ValidateFolderPath(QStringLiteral("Q:\\x"), QStringLiteral("C:"), FolderMode::Any, &error));
+    EXPECT_FALSE(ValidateFolderPath(QStringLiteral("Q:\\x"), QStringLiteral("C:"), FolderMode::Any, &error, m_drives));
     EXPECT_EQ(error, "Gerät nicht verfügbar");
 }
 
@@ -110,6 +105,7 @@ TEST_F(PathDialogTest, ScriptedAnswersAndCancel)
                 host.queueChoice(reply);
         }
         ScriptRun r(host);
+        r.ip.services.drives = m_drives;
         r.ip.SetVariable(QStringLiteral("P"), QStringLiteral("alt"));
         r.run({QStringLiteral("23\t") + QString::fromUtf8(c.params)});
         EXPECT_EQ(r.ranToEnd(), c.continues);
@@ -133,6 +129,7 @@ TEST_F(PathDialogTest, FormStepsThroughFoldersWithTheSubfolder)
 {
     WidgetHost host;
     ScriptRun r(host);
+    r.ip.services.drives = m_drives;
     QString shownText, afterStep, drive;
     bool programmeListed = false;
     onModal(QStringLiteral("PathDlg"), [&](QWidget *w) {
@@ -166,6 +163,7 @@ TEST_F(PathDialogTest, FormRefusesBadPathAndStaysOpen)
 {
     WidgetHost host;
     ScriptRun r(host);
+    r.ip.services.drives = m_drives;
     QString refusal, refusalTitle;
     bool stillOpen = false;
     onModal(QStringLiteral("PathDlg"), [&](QWidget *w) {
@@ -210,6 +208,7 @@ TEST_F(PathDialogTest, FormCancelPaths)
         SCOPED_TRACE(c.options);
         WidgetHost host;
         ScriptRun r(host);
+        r.ip.services.drives = m_drives;
         r.ip.SetVariable(QStringLiteral("P"), QStringLiteral("alt"));
         onModal(QStringLiteral("PathDlg"), [&](QWidget *w) { c.act(static_cast<PathDialog *>(w)); });
         r.run({QStringLiteral("23\tP=Wohin?|D:\\Daten|") + QString::fromUtf8(c.options)});
@@ -225,6 +224,7 @@ TEST_F(PathDialogTest, MissingStartFolderKeepsTheTextAndShowsTheNearestFolder)
     PathRequest request;
     request.startFolder = QStringLiteral("C:\\Programme\\Neu\\Tief\\");
     request.defaultDrive = QStringLiteral("C:");
+    request.drives = m_drives.drives();
     PathDialog form(request, host);
     EXPECT_EQ(form.pathEdit()->text(), request.startFolder);
     EXPECT_EQ(form.folderPath(), c() + QStringLiteral("/Programme"));

@@ -24,10 +24,9 @@ class WindowsEndeTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SetPowerService(&power);
+        ip.services.power = &power;
         ComposeInterpreter(ip, {});
     }
-    void TearDown() override { SetPowerService(nullptr); }
 
     // Runs the command followed by a message line; true when the run reached that line.
     bool run(const QString &params)

@@ -63,13 +63,12 @@ class SoundTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SetSoundService(&sound);
+        ip.services.sound = &sound;
         ComposeInterpreter(ip, {});
         writeFile(dir.filePath(QStringLiteral("ding.wav")), silentWave(100));
         writeFile(dir.filePath(QStringLiteral("lied.mid")), "MThd");
         ip.script.header.FileName = dir.filePath(QStringLiteral("skript.vlm"));
     }
-    void TearDown() override { SetSoundService(nullptr); }
 
     QStringList run(const QString &params)
     {

@@ -64,7 +64,7 @@ TEST(Status, CloseReopenLockAndPosition)
 {
     ScriptedHost host;
     Interpreter ip(&host);
-    SetTwipsPerPixel(15);
+    ip.setTwipsPerPixel(15);
     status(ip, QStringLiteral("Eins|P'20'NX'10'Y'20'"));
     EXPECT_EQ(host.status.left, 38);
     EXPECT_EQ(host.status.top, 76);
