@@ -144,10 +144,12 @@ TEST_F(MainWindowTest, ControlsCarryTheirNamesAndTexts)
     EXPECT_EQ(a.action(ActionId::Open)->shortcut(), QKeySequence(QStringLiteral("Ctrl+L")));
     EXPECT_EQ(a.action(ActionId::Undo)->shortcut(), QKeySequence(QStringLiteral("Alt+Backspace")));
     EXPECT_EQ(a.action(ActionId::InsertEmptyLine)->shortcut(), QKeySequence(QStringLiteral("Ctrl+Z")));
-    for (ActionId id : {ActionId::Run, ActionId::Record, ActionId::ShowVariables})
+    for (ActionId id : {ActionId::Record, ActionId::ShowVariables})
         EXPECT_FALSE(a.action(id)->isEnabled()) << int(id);
-    EXPECT_FALSE(child<QToolButton>("F_Icon9")->isEnabled());
-    EXPECT_FALSE(child<QPushButton>("B_Start")->isEnabled());
+    // Running is built: start enabled, "&Stop" only during a run.
+    EXPECT_TRUE(child<QToolButton>("F_Icon9")->isEnabled());
+    EXPECT_TRUE(child<QPushButton>("B_Start")->isEnabled());
+    EXPECT_FALSE(child<QToolButton>("F_Icon12")->isEnabled());
     EXPECT_TRUE(a.action(ActionId::Save)->isEnabled());
 }
 

@@ -3,6 +3,7 @@
 
 #include "help_window.h"
 #include "editing_commands.h"
+#include "run_commands.h"
 #include "platform/units.h"
 #include "script_model.h"
 #include "editor/core/beeper.h"
@@ -664,6 +665,7 @@ void MainWindow::registerHandlers()
 {
     ActionTable &a = *m_actions;
     new EditingCommands(*this, m_host, m_beeper, m_paths.programDir);
+    new RunCommands(*this, m_interpreter, m_host, m_beeper);
     new ScriptSettingsCommands(*this, m_host, m_beeper, m_paths.programDir);
     a.setHandler(ActionId::NewScript, [this] { NewScript(); });
     a.setHandler(ActionId::Open, [this] { OpenCommand(false); });
