@@ -1,6 +1,7 @@
 // The display windows of one interpreter and the link into it.
 #include "view_registry.h"
 
+#include "colours.h"
 #include "elements.h"
 #include "printing.h"
 #include "view_window.h"
@@ -174,6 +175,7 @@ ViewSystem &AttachDisplay(Interpreter &ip)
     ip.display.readPlaceholder = [views](const QString &name, const QString &arg, const QString &) {
         return readViewPlaceholder(*views, name, arg);
     };
+    ip.display.parseColour = ParseColour;
     ip.display.writeSpecial = [views](const QString &name, const QString &value) {
         if (name.startsWith(u"DRUCKER."))
             return writePrinterSetting(views->interpreter(), name, value);

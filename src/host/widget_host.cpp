@@ -10,6 +10,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QFontDatabase>
@@ -78,16 +79,12 @@ bool invalidFileName(const QString &path)
     return false;
 }
 
-// The Qt font dialog carries English labels unless a translation is installed.
-void germanFontDialog(QFontDialog &dialog)
+using Labels = std::initializer_list<std::pair<const char *, const char *>>;
+
+// Qt's own dialogs carry English labels unless a translation is installed.
+void relabel(QDialog &dialog, Labels labels)
 {
-    static const std::pair<const char *, const char *> labels[] = {
-        {"&Font", "Schrift&art"},         {"Font st&yle", "Schrifts&til"},  {"&Size", "&Größe"},
-        {"Effects", "Effekte"},           {"Stri&keout", "&Durchgestrichen"}, {"&Underline", "&Unterstrichen"},
-        {"Sample", "Beispiel"},           {"Wr&iting System", "Schrift&system"}, {"&OK", "OK"},
-        {"&Cancel", "Abbrechen"},         {"Cancel", "Abbrechen"},
-    };
-    const auto german = [](const QString &text) -> QString {
+    const auto german = [&labels](const QString &text) -> QString {
         for (const auto &[en, de] : labels)
             if (text == QLatin1String(en))
                 return QString::fromUtf8(de);
@@ -102,6 +99,28 @@ void germanFontDialog(QFontDialog &dialog)
     for (QAbstractButton *b : dialog.findChildren<QAbstractButton *>())
         if (const QString t = german(b->text()); !t.isEmpty())
             b->setText(t);
+}
+
+void germanFontDialog(QFontDialog &dialog)
+{
+    relabel(dialog, {
+        {"&Font", "Schrift&art"},         {"Font st&yle", "Schrifts&til"},  {"&Size", "&Größe"},
+        {"Effects", "Effekte"},           {"Stri&keout", "&Durchgestrichen"}, {"&Underline", "&Unterstrichen"},
+        {"Sample", "Beispiel"},           {"Wr&iting System", "Schrift&system"}, {"&OK", "OK"},
+        {"&Cancel", "Abbrechen"},         {"Cancel", "Abbrechen"},
+    });
+}
+
+void germanColourDialog(QColorDialog &dialog)
+{
+    relabel(dialog, {
+        {"&Basic colors", "&Grundfarben"}, {"&Custom colors", "&Benutzerdefinierte Farben"},
+        {"&Add to Custom Colors", "Zu benutzerdefinierten Farben &hinzufügen"},
+        {"&Pick Screen Color", "Farbe vom &Bildschirm"}, {"Hu&e:", "Farb&ton:"}, {"&Sat:", "&Sättigung:"},
+        {"&Val:", "&Helligkeit:"}, {"&Red:", "&Rot:"}, {"&Green:", "G&rün:"}, {"Bl&ue:", "Bla&u:"},
+        {"A&lpha channel:", "A&lphakanal:"}, {"&HTML:", "&HTML:"}, {"&OK", "OK"}, {"OK", "OK"},
+        {"&Cancel", "Abbrechen"}, {"Cancel", "Abbrechen"},
+    });
 }
 
 } // namespace
@@ -219,6 +238,20 @@ QString WidgetHost::browseForFolder(const QString &start, const QString &fileTes
                                     const DriveLetters &drives)
 {
     return BrowseForFolder(QApplication::activeWindow(), start, fileTest, prompt, drives);
+}
+
+bool WidgetHost::chooseColour(quint32 &colour)
+{
+    QColorDialog dialog(QColor(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF)),
+                        QApplication::activeWindow());
+    dialog.setObjectName(QStringLiteral("FarbeWaehlen"));
+    dialog.setWindowTitle(QStringLiteral("Farbe wählen"));
+    germanColourDialog(dialog);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    const QColor chosen = dialog.selectedColor();
+    colour = quint32(chosen.red()) | quint32(chosen.green()) << 8 | quint32(chosen.blue()) << 16;
+    return true;
 }
 
 bool WidgetHost::chooseFont(const QString &title, QString &family, double &pointSize)

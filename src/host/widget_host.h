@@ -24,6 +24,8 @@ public:
     QString browseForFolder(const QString &start, const QString &fileTest, const QString &prompt,
                             const DriveLetters &drives) override;
     bool chooseFont(const QString &title, QString &family, double &pointSize) override;
+    // The system's colour dialog, captioned "Farbe wählen".
+    bool chooseColour(quint32 &colour) override;
     bool chooseGroup(const QString &prompt, const QStringList &groups, const QString &defaultGroup,
                      QString &answer) override;
 

@@ -178,6 +178,8 @@ public:
         std::function<QString(const QString &name, const QString &arg, const QString &argCase)> readPlaceholder;
         // Display assignment (".ELEMENT id", ".ELEMENT.property id"); true when handled.
         std::function<bool(const QString &name, const QString &value)> writeSpecial;
+        // The script's colour notation as 0x00BBGGRR; without display, colours preset to black.
+        std::function<quint32(const QString &text)> parseColour;
     } display;
     bool inEditor = false;
     QString programDir;

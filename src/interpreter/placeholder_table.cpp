@@ -703,8 +703,12 @@ QString multimediaError(Ph &p)
 
 QString colourChoice(Ph &p)
 {
-    // No colour dialog in the interpreter core yet: the answer of a cancelled dialog.
-    return p.noDialogs ? QString() : p.arg;
+    if (p.noDialogs)
+        return {};
+    quint32 colour = p.ip.display.parseColour ? p.ip.display.parseColour(p.arg) : 0;
+    if (!p.ip.host().chooseColour(colour))
+        return p.arg;
+    return QString::number(colour);
 }
 
 QString folderChoice(Ph &p)

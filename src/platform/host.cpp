@@ -500,6 +500,21 @@ bool ScriptedHost::choosePrinter(const std::function<bool()> &show)
     return m_printerChoices.takeFirst();
 }
 
+bool ScriptedHost::chooseColour(quint32 &colour)
+{
+    Shown s;
+    s.kind = QStringLiteral("colour");
+    s.initial = QString::number(colour);
+    record(s);
+    if (m_colourChoices.isEmpty())
+        return false;
+    const std::optional<quint32> choice = m_colourChoices.takeFirst();
+    if (!choice)
+        return false;
+    colour = *choice;
+    return true;
+}
+
 bool ScriptedHost::chooseFont(const QString &title, QString &family, double &pointSize)
 {
     Shown s;

@@ -123,6 +123,14 @@ public:
     }
     // The print dialog: false when cancelled.
     virtual bool choosePrinter(const std::function<bool()> &show) { return show(); }
+
+    // The colour dialog; colour (0x00BBGGRR) is the preset and receives the choice. False when
+    // cancelled.
+    virtual bool chooseColour(quint32 &colour)
+    {
+        Q_UNUSED(colour);
+        return false;
+    }
 };
 
 // Shows a pointer shape for as long as it lives.
@@ -157,6 +165,7 @@ public:
     // Nobody at a terminal can choose: menus count as dismissed, the print dialog as cancelled.
     int popupMenu(const QStringList &, const std::function<int()> &) override { return 0; }
     bool choosePrinter(const std::function<bool()> &) override { return false; }
+    bool chooseColour(quint32 &) override { return false; }
 
     FileResult chooseFile(const FileRequest &request, QString &path) override;
     bool choosePath(const PathRequest &request, QString &path) override;
@@ -192,7 +201,8 @@ private:
 class ScriptedHost : public Host {
 public:
     struct Shown {
-        QString kind; // "message", "text", "file", "path", "folder", "font", "group", "popup", "printer"
+        // "message", "text", "file", "path", "folder", "font", "group", "popup", "printer", "colour"
+        QString kind;
         QString text;  // message or prompt
         QString title;
         Buttons buttons = Buttons::Ok;
@@ -231,6 +241,9 @@ public:
     // a queued answer the real widget is shown.
     void queuePopupChoice(int entry) { m_popupChoices.append(entry); }
     void queuePrinterChoice(bool chosen) { m_printerChoices.append(chosen); }
+    // Answers of colour dialogs (0x00BBGGRR), in order; without one the dialog counts as cancelled.
+    void queueColourChoice(quint32 colour) { m_colourChoices.append(colour); }
+    void queueColourCancel() { m_colourChoices.append(std::nullopt); }
 
     int messageBox(const QString &text, const QString &title, Buttons buttons, Icon icon,
                    int defaultButton = 0) override;
@@ -257,6 +270,8 @@ public:
 
     int popupMenu(const QStringList &entries, const std::function<int()> &show) override;
     bool choosePrinter(const std::function<bool()> &show) override;
+    // Records the preset as a decimal number in initial.
+    bool chooseColour(quint32 &colour) override;
 
     void pushPointer(Pointer shape) override { pointers.append(shape); }
     void popPointer() override { if (!pointers.isEmpty()) pointers.removeLast(); }
@@ -280,6 +295,7 @@ private:
     QList<Choice> m_choices;
     QList<int> m_popupChoices;
     QList<bool> m_printerChoices;
+    QList<std::optional<quint32>> m_colourChoices;
     std::function<void()> m_statusCancel;
 };
 

@@ -2,6 +2,7 @@
 // program and screen placeholders, and the bound that ends a self-referencing variable.
 #include "interpreter/interpreter.h"
 #include "platform/host.h"
+#include "script_builder.h"
 #include "test_util.h"
 
 #include <QCoreApplication>
@@ -22,6 +23,7 @@ using velmo::test::LocaleGuard;
 
 using velmo::test::CurrentDirGuard;
 using velmo::test::EnvGuard;
+using velmo::test::makeScript;
 
 namespace {
 
@@ -507,3 +509,32 @@ TEST_F(Placeholders, SchonDaSeesSecondProcess)
 }
 
 } // namespace
+
+// A script line gets the chosen colour as a number, or its own argument when the dialog is
+// cancelled; the dialog opens again on every pass, starting on the colour the argument names.
+TEST(Farbwahl, ChosenColourOrTheArgumentBack)
+{
+    ScriptedHost host;
+    Interpreter ip(&host);
+    ip.setCommandTable(CoreCommandTable());
+    ip.endsProgramOnStop = false;
+    QStringList notations;
+    ip.display.parseColour = [&notations](const QString &text) {
+        notations << text;
+        return quint32(text.toUInt() * 10);
+    };
+    host.queueColourChoice(0xFF8000);
+    host.queueColourCancel();
+    ip.script = makeScript({"33\t|Z'I'S'1'E'3'", "22\tF[I]=[Farbwahl [I]]", "34\t"});
+    ip.run();
+    EXPECT_EQ(ip.GetVariable(QStringLiteral("F1")), u"16744448");
+    EXPECT_EQ(ip.GetVariable(QStringLiteral("F2")), u"2");
+    // Nothing queued: a dialog nobody answers counts as cancelled.
+    EXPECT_EQ(ip.GetVariable(QStringLiteral("F3")), u"3");
+    EXPECT_EQ(notations, QStringList({"1", "2", "3"}));
+    ASSERT_EQ(host.shown.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(host.shown[i].kind, u"colour");
+        EXPECT_EQ(host.shown[i].initial, QString::number((i + 1) * 10));
+    }
+}
