@@ -7,6 +7,11 @@
 #include "platform/registry_store.h"
 #include "script/paths.h"
 
+#include <QDir>
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace velmo {
 
 ViewSystem *ComposeInterpreter(Interpreter &ip, const EnvironmentOptions &options)
@@ -22,6 +27,17 @@ bool ConsoleWanted()
 {
     return qEnvironmentVariable("VELMO_CONSOLE") == QLatin1String("1")
            || (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"));
+}
+
+void PrepareProcessEnvironment(bool console)
+{
+    if (console)
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        const QByteArray dir = QDir::tempPath().toLocal8Bit() + "/runtime-" + QByteArray::number(getuid());
+        if (mkdir(dir.constData(), 0700) == 0 || errno == EEXIST)
+            qputenv("XDG_RUNTIME_DIR", dir);
+    }
 }
 
 std::unique_ptr<Host> MakeHost(HostKind kind)

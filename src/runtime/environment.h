@@ -31,6 +31,10 @@ enum class HostKind { Console, Widgets };
 // VelmoRun's choice: the console when VELMO_CONSOLE=1 or when there is no display at all.
 bool ConsoleWanted();
 
+// Before QApplication: without a display the script's windows exist off screen, and a session
+// without a runtime folder (cron, ssh) gets one so Qt does not warn on every start.
+void PrepareProcessEnvironment(bool console);
+
 // The console host or the Qt widget host.
 std::unique_ptr<Host> MakeHost(HostKind kind);
 

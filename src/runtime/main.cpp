@@ -5,10 +5,6 @@
 #include "runtime.h"
 
 #include <QApplication>
-#include <QDir>
-#include <cerrno>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <memory>
 
 int main(int argc, char **argv)
@@ -21,15 +17,7 @@ int main(int argc, char **argv)
         args << QString::fromLocal8Bit(argv[i]);
 
     const bool console = ConsoleWanted();
-    // Without a display the script's windows still exist, off screen.
-    if (console)
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Qt warns on every start when the session has no runtime folder (cron, ssh): give it one.
-    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
-        const QByteArray dir = QDir::tempPath().toLocal8Bit() + "/runtime-" + QByteArray::number(getuid());
-        if (mkdir(dir.constData(), 0700) == 0 || errno == EEXIST)
-            qputenv("XDG_RUNTIME_DIR", dir);
-    }
+    PrepareProcessEnvironment(console);
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
     app.setQuitOnLastWindowClosed(false);

@@ -7,6 +7,7 @@
 #include "editor/core/beeper.h"
 #include "interpreter/expression.h"
 #include "interpreter/interpreter.h"
+#include "platform/single_instance.h"
 #include "platform/x11/x11_desktop.h"
 #include "runtime/environment.h"
 #include "script/params.h"
@@ -19,11 +20,8 @@
 #include <QLocale>
 #include <QSessionManager>
 #include <QTranslator>
-#include <cerrno>
 #include <cstdio>
 #include <memory>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace velmo {
 
@@ -132,30 +130,6 @@ EditorStart ParseEditorArguments(const QStringList &args, const QString &program
     return start;
 }
 
-bool OtherInstanceRunning()
-{
-    struct stat self {};
-    if (::stat("/proc/self/exe", &self) != 0)
-        return false;
-    const QString own = QString::number(::getpid());
-    const uid_t uid = ::getuid();
-    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString &pid : entries) {
-        bool number = false;
-        pid.toLongLong(&number);
-        if (!number || pid == own)
-            continue;
-        const QByteArray dir = "/proc/" + pid.toLatin1();
-        struct stat owner {};
-        struct stat exe {};
-        if (::stat(dir.constData(), &owner) != 0 || owner.st_uid != uid)
-            continue;
-        if (::stat((dir + "/exe").constData(), &exe) == 0 && exe.st_dev == self.st_dev && exe.st_ino == self.st_ino)
-            return true;
-    }
-    return false;
-}
-
 int VelmoEditMain(int argc, char **argv)
 {
     // Taken before Qt sees argv: script parameters such as "-style" belong to the script.
@@ -177,15 +151,7 @@ int VelmoEditMain(int argc, char **argv)
                              "werden: VelmoEdit SKRIPT [Parameter]\n");
         return 1;
     }
-    // Without a display the script's windows still exist, off screen.
-    if (console)
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Qt warns on every start when the session has no runtime folder (cron, ssh): give it one.
-    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
-        const QByteArray dir = QDir::tempPath().toLocal8Bit() + "/runtime-" + QByteArray::number(getuid());
-        if (mkdir(dir.constData(), 0700) == 0 || errno == EEXIST)
-            qputenv("XDG_RUNTIME_DIR", dir);
-    }
+    PrepareProcessEnvironment(console);
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("VelmoEdit"));

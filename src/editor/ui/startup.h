@@ -19,9 +19,6 @@ struct EditorStart {
 // script names mean.
 EditorStart ParseEditorArguments(const QStringList &args, const QString &programFolder, const QString &callerFolder);
 
-// Another process of this user runs the same program file.
-bool OtherInstanceRunning();
-
 // The whole program; main() only hands over argc and argv.
 int VelmoEditMain(int argc, char **argv);
 
