@@ -62,9 +62,8 @@ protected:
         window = std::make_unique<MainWindow>(*interpreter, host, beeper, paths);
         window->firstActivation();
         host.shown.clear();
-        EditingCommands::setPdfFolder(dir.filePath(QStringLiteral("pdf")));
+        interpreter->services.pdfFolder = dir.filePath(QStringLiteral("pdf"));
     }
-    void TearDown() override { EditingCommands::setPdfFolder(QString()); }
 
     // Opens a script of "code<TAB>params" lines.
     void open(const QStringList &lines, const QString &title = QStringLiteral("Test"))

@@ -7,6 +7,7 @@
 #include "script_model.h"
 #include "editor/core/beeper.h"
 #include "editor/core/editing.h"
+#include "interpreter/interpreter.h"
 #include "platform/host.h"
 
 #include <QAbstractPrintDialog>
@@ -28,8 +29,6 @@
 namespace velmo {
 
 namespace {
-
-QString g_pdfFolder;
 
 QString uniquePdfName(const QString &folder)
 {
@@ -95,7 +94,6 @@ bool drawPages(QPrinter &printer, const QVector<PrintPage> &pages, const QString
 
 } // namespace
 
-void EditingCommands::setPdfFolder(const QString &folder) { g_pdfFolder = folder; }
 
 EditingCommands::EditingCommands(MainWindow &window, Host &host, Beeper &beeper, const QString &programDir)
     : QObject(&window), m_window(window), m_host(host), m_beeper(beeper), m_programDir(programDir)
@@ -202,12 +200,14 @@ void EditingCommands::print()
     m_lastPdf.clear();
 
     QPrinter printer(QPrinter::HighResolution);
-    const bool toPdf = !g_pdfFolder.isEmpty() || QPrinterInfo::availablePrinterNames().isEmpty();
+    // The interpreter's PDF folder (set in tests) sends printouts there, like the script's own.
+    const QString pdfFolder = m_window.interpreter().services.pdfFolder;
+    const bool toPdf = !pdfFolder.isEmpty() || QPrinterInfo::availablePrinterNames().isEmpty();
     if (toPdf) {
         // Without a printer the whole script goes to a PDF file, as the runtime's printouts do.
-        const QString folder = g_pdfFolder.isEmpty()
+        const QString folder = pdfFolder.isEmpty()
                                    ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
-                                   : g_pdfFolder;
+                                   : pdfFolder;
         m_lastPdf = uniquePdfName(folder);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(m_lastPdf);

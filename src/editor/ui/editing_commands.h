@@ -38,10 +38,6 @@ public:
     // The PDF file the last printout went to (empty when it went to a printer).
     QString lastPdf() const { return m_lastPdf; }
 
-    // Printouts become PDF files in this folder without the print dialog (tests; empty: off).
-    // Without any printer they go to the documents folder the same way.
-    static void setPdfFolder(const QString &folder);
-
 private:
     QString rowText(int row) const;
 

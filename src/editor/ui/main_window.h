@@ -47,6 +47,7 @@ public:
     MainWindow(Interpreter &interpreter, Host &host, Beeper &beeper, const EditorPaths &paths = EditorPaths(),
                QWidget *parent = nullptr);
     ~MainWindow() override;
+    Interpreter &interpreter() { return m_interpreter; }
 
     // The script to open at first activation (command line or the settings' "Skript").
     void setStartFile(const QString &fileName) { m_startFile = fileName; }
