@@ -58,6 +58,13 @@ T *Find(QWidget *parent, const char *name)
     return w;
 }
 
+// Dialogs keep a reference to the script: it must outlive them.
+const Script &emptyScript()
+{
+    static const Script script;
+    return script;
+}
+
 // Opens the code's dialog on params, lets change() work on it, presses OK and gives the
 // joined result (or the old text when OK was refused).
 struct Outcome {
@@ -200,7 +207,7 @@ TEST(CommandDialogs, CaptionsByCommand)
     CountingBeeper beeper;
     for (const auto &[code, caption] : captions) {
         EditBuffers b = SplitForCommandDialog(code, GetCommandInfo(code).DefaultParams);
-        auto d = CreateCommandDialog(code, b, Script(), host, beeper);
+        auto d = CreateCommandDialog(code, b, emptyScript(), host, beeper);
         EXPECT_EQ(d->windowTitle(), QString::fromUtf16(caption)) << code;
         EXPECT_EQ(d->property("helpTopic").toInt(), 1000 + code);
     }
@@ -241,7 +248,7 @@ TEST(EditIf, ControlsFollowTheTypeAndCommand)
     ScriptedHost host;
     CountingBeeper beeper;
     EditBuffers b = SplitForCommandDialog(Cmd::Wenn, QStringLiteral("x|"));
-    auto d = CreateCommandDialog(Cmd::Wenn, b, Script(), host, beeper);
+    auto d = CreateCommandDialog(Cmd::Wenn, b, emptyScript(), host, beeper);
     d->show();
     // "Wenn" has no background check and no label.
     EXPECT_FALSE(Find<QCheckBox>(d.get(), "C_Hintergrund")->isVisible());
@@ -470,7 +477,7 @@ TEST(CommandDialogs, BoxesKeepSeparatorsOutAlsoOnPaste)
     ScriptedHost host;
     CountingBeeper beeper;
     EditBuffers b = SplitForCommandDialog(Cmd::DateiKopieren, QStringLiteral("|b|"));
-    auto d = CreateCommandDialog(Cmd::DateiKopieren, b, Script(), host, beeper);
+    auto d = CreateCommandDialog(Cmd::DateiKopieren, b, emptyScript(), host, beeper);
     d->show();
     auto *source = Find<QLineEdit>(d.get(), "T_Quelle");
     QTest::keyClicks(source, QStringLiteral("a|b'c"));
@@ -528,7 +535,7 @@ TEST(CommandDialogs, TabOrderFollowsTheLayout)
         ScriptedHost host;
         CountingBeeper beeper;
         EditBuffers b = SplitForCommandDialog(code, params);
-        auto d = CreateCommandDialog(code, b, Script(), host, beeper);
+        auto d = CreateCommandDialog(code, b, emptyScript(), host, beeper);
         d->show();
         QStringList order;
         QWidget *w = d->findChild<QWidget *>(QStringLiteral("B_Abbruch"))->nextInFocusChain();
@@ -581,7 +588,7 @@ TEST(EditSound, TestButtonWithoutARunDoesNothingSearchFillsTheFile)
     host.queueChoice(QStringLiteral("/tmp/klang.wav"));
     CountingBeeper beeper;
     EditBuffers b = SplitForCommandDialog(Cmd::Soundeffekt, QStringLiteral("|B"));
-    auto d = CreateCommandDialog(Cmd::Soundeffekt, b, Script(), host, beeper);
+    auto d = CreateCommandDialog(Cmd::Soundeffekt, b, emptyScript(), host, beeper);
     Find<QPushButton>(d.get(), "B_Test")->click();
     Find<QPushButton>(d.get(), "B_Suchen")->click();
     ASSERT_EQ(host.shown.size(), 1);
@@ -686,7 +693,7 @@ TEST(EditAnzeige, HorizontalOnlyWithGradientColoursThroughThePicker)
     ScriptedHost host;
     CountingBeeper beeper;
     EditBuffers b = SplitForCommandDialog(Cmd::Anzeigefenster, QStringLiteral("T|B'3'"));
-    auto d = CreateCommandDialog(Cmd::Anzeigefenster, b, Script(), host, beeper);
+    auto d = CreateCommandDialog(Cmd::Anzeigefenster, b, emptyScript(), host, beeper);
     d->show();
     auto *horizontal = Find<QCheckBox>(d.get(), "C_Horizontal");
     EXPECT_FALSE(horizontal->isEnabled());
@@ -804,7 +811,7 @@ TEST(CommandDialogs, DISABLED_GrabDialogs)
     CountingBeeper beeper;
     for (const Line &l : kRoundTrips) {
         EditBuffers b = SplitForCommandDialog(l.code, QString::fromUtf16(l.params));
-        auto d = CreateCommandDialog(l.code, b, Script(), host, beeper);
+        auto d = CreateCommandDialog(l.code, b, emptyScript(), host, beeper);
         d->show();
         QApplication::processEvents();
         d->grab().save(QStringLiteral("%1/%2-%3.png").arg(dir).arg(l.code).arg(d->objectName()));
