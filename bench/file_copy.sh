@@ -49,9 +49,9 @@ pair() { # big|tree velmo-script cp-args...
   for i in $(seq "$tries"); do
     if (( i % 2 )); then
       fresh "$kind"; t=$(ms "$run" "$script"); (( t < bv )) && bv=$t
-      fresh "$kind"; t=$(ms cp "$@"); (( t < bc )) && bc=$t
+      fresh "$kind"; t=$(ms /usr/bin/cp "$@"); (( t < bc )) && bc=$t
     else
-      fresh "$kind"; t=$(ms cp "$@"); (( t < bc )) && bc=$t
+      fresh "$kind"; t=$(ms /usr/bin/cp "$@"); (( t < bc )) && bc=$t
       fresh "$kind"; t=$(ms "$run" "$script"); (( t < bv )) && bv=$t
     fi
   done

@@ -33,14 +33,14 @@ best_pair() { # velmo-script find-command...
   shift
   for _ in 1 2 3 4 5; do
     t=$(ms "$run" "$script"); (( t < bv )) && bv=$t
-    t=$(ms bash -c "$*"); (( t < bf )) && bf=$t
+    t=$(ms /bin/bash -c "$*"); (( t < bf )) && bf=$t
   done
   echo "$bv $bf"
 }
 start=999999
 for _ in 1 2 3; do t=$(ms "$run" "$work/empty.vlm"); (( t < start )) && start=$t; done
-read -r v_none f_none < <(best_pair "$work/none.vlm" "find '$work/tree' -iname 'nichts.xyz'")
-read -r v_label f_label < <(best_pair "$work/label.vlm" "find '$work/tree' -iname '*7.txt' | wc -l")
+read -r v_none f_none < <(best_pair "$work/none.vlm" "/usr/bin/find '$work/tree' -iname 'nichts.xyz'")
+read -r v_label f_label < <(best_pair "$work/label.vlm" "/usr/bin/find '$work/tree' -iname '*7.txt' | /usr/bin/wc -l")
 
 # The label saw every match.
 "$run" "$work/label.vlm"

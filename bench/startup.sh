@@ -31,5 +31,5 @@ measure() {
 echo "$runs runs each"
 measure "VelmoRun, console" env VELMO_CONSOLE=1 "$run" "$dir/eins.VLM"
 measure "VelmoRun, offscreen display" env -u VELMO_CONSOLE DISPLAY=:velmo-none QT_QPA_PLATFORM=offscreen "$run" "$dir/eins.VLM"
-measure "python3 -c pass" python3 -c pass
-measure "bash -c true" bash -c true
+measure "/usr/bin/python3 -c pass" /usr/bin/python3 -c pass
+measure "/bin/bash -c true" /bin/bash -c true
