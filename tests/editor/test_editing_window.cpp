@@ -1,6 +1,7 @@
 // The editing commands in the main window: the search and replace prompts with their refusals
 // and results, translation, the printout as a PDF checked page by page, and the run stopped
 // before lines move.
+#include "editor_window_fixture.h"
 #include "editor/core/beeper.h"
 #include "editor/ui/actions.h"
 #include "editor/ui/editing_commands.h"
@@ -48,20 +49,11 @@ QString toolOutput(const QString &program, const QStringList &args)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-class EditingWindowTest : public ::testing::Test {
+class EditingWindowTest : public test::EditorWindowFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        config = std::make_unique<test::EnvGuard>("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")));
-        data = std::make_unique<test::EnvGuard>("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")));
-        paths.settingsFile = dir.filePath(QStringLiteral("Velmo.INI"));
-        paths.registryFile = dir.filePath(QStringLiteral("registry.sqlite"));
-        paths.programDir = dir.filePath(QStringLiteral("prog"));
-        interpreter = std::make_unique<Interpreter>(&host);
-        window = std::make_unique<MainWindow>(*interpreter, host, beeper, paths);
-        window->firstActivation();
-        host.shown.clear();
+        EditorWindowFixture::SetUp();
         interpreter->services.pdfFolder = dir.filePath(QStringLiteral("pdf"));
     }
 
@@ -82,13 +74,6 @@ protected:
     EditingCommands *commands() { return window->findChild<EditingCommands *>(); }
     const ScriptedHost::Shown &lastShown() { return host.shown.last(); }
 
-    QTemporaryDir dir;
-    std::unique_ptr<test::EnvGuard> config, data;
-    EditorPaths paths;
-    ScriptedHost host;
-    CountingBeeper beeper;
-    std::unique_ptr<Interpreter> interpreter;
-    std::unique_ptr<MainWindow> window;
 };
 
 } // namespace

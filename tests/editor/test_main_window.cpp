@@ -1,5 +1,6 @@
 // The main window driven as a user would: opening, selecting, the palette, editing through the
 // dialogs, drags and drops, saving and the quit routine. Boxes are answered by a ScriptedHost.
+#include "editor_window_fixture.h"
 #include "editor/core/beeper.h"
 #include "editor/core/settings.h"
 #include "editor/ui/actions.h"
@@ -74,22 +75,8 @@ private:
     QTimer m_timer;
 };
 
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public test::EditorWindowFixture {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        config = std::make_unique<test::EnvGuard>("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")));
-        data = std::make_unique<test::EnvGuard>("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")));
-        paths.settingsFile = dir.filePath(QStringLiteral("Velmo.INI"));
-        paths.registryFile = dir.filePath(QStringLiteral("registry.sqlite"));
-        paths.programDir = dir.filePath(QStringLiteral("prog"));
-        interpreter = std::make_unique<Interpreter>(&host);
-        window = std::make_unique<MainWindow>(*interpreter, host, beeper, paths);
-        // With no script to start from, the first activation offers the chooser: cancelled.
-        window->firstActivation();
-        host.shown.clear();
-    }
 
     QString writeScript(const QString &name, const QStringList &lines, const QString &title = QStringLiteral("Test"))
     {
@@ -108,13 +95,6 @@ protected:
         return n;
     }
 
-    QTemporaryDir dir;
-    std::unique_ptr<test::EnvGuard> config, data;
-    EditorPaths paths;
-    ScriptedHost host;
-    CountingBeeper beeper;
-    std::unique_ptr<Interpreter> interpreter;
-    std::unique_ptr<MainWindow> window;
 };
 
 } // namespace

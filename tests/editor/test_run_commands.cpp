@@ -1,6 +1,7 @@
 // Running from the editor: the structure check before a run, status texts and captions, the
 // breakpoint that halts (except on the run's first line), single steps, slow motion, and the
 // variables a run from the top clears.
+#include "editor_window_fixture.h"
 #include "editor/core/beeper.h"
 #include "editor/ui/actions.h"
 #include "editor/ui/main_window.h"
@@ -21,21 +22,8 @@ using namespace velmo;
 
 namespace {
 
-class RunCommandsTest : public ::testing::Test {
+class RunCommandsTest : public test::EditorWindowFixture {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        config = std::make_unique<test::EnvGuard>("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")));
-        data = std::make_unique<test::EnvGuard>("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")));
-        paths.settingsFile = dir.filePath(QStringLiteral("Velmo.INI"));
-        paths.registryFile = dir.filePath(QStringLiteral("registry.sqlite"));
-        paths.programDir = dir.filePath(QStringLiteral("prog"));
-        interpreter = std::make_unique<Interpreter>(&host);
-        window = std::make_unique<MainWindow>(*interpreter, host, beeper, paths);
-        window->firstActivation();
-        host.shown.clear();
-    }
 
     void open(const QStringList &lines)
     {
@@ -53,13 +41,6 @@ protected:
     QString startCaption() { return window->findChild<QPushButton *>(QStringLiteral("B_Start"))->text(); }
     bool stopEnabled() { return window->actions().action(ActionId::Stop)->isEnabled(); }
 
-    QTemporaryDir dir;
-    std::unique_ptr<test::EnvGuard> config, data;
-    EditorPaths paths;
-    ScriptedHost host;
-    CountingBeeper beeper;
-    std::unique_ptr<Interpreter> interpreter;
-    std::unique_ptr<MainWindow> window;
 };
 
 } // namespace
