@@ -337,4 +337,23 @@ QString DefaultApplication(const QString &mimeType)
     return app ? app->desktopId : QString();
 }
 
+QString DesktopExecArgument(const QString &argument)
+{
+    QString a = argument;
+    a.replace(u'%', QStringLiteral("%%"));
+    static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
+    bool needsQuotes = a.isEmpty();
+    for (const QChar c : a)
+        needsQuotes = needsQuotes || reserved.contains(c);
+    if (!needsQuotes)
+        return a;
+    QString q = QStringLiteral("\"");
+    for (const QChar c : a) {
+        if (c == u'"' || c == u'`' || c == u'$' || c == u'\\')
+            q += u'\\';
+        q += c;
+    }
+    return q + u'"';
+}
+
 } // namespace velmo

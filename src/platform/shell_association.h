@@ -36,4 +36,8 @@ QString ProgramForFile(const QString &nativeFile);
 // parent types are not asked); empty when none.
 QString DefaultApplication(const QString &mimeType);
 
+// One argument of a desktop entry's Exec line: quoted when it holds a reserved character,
+// "%" doubled as every field code starts with it.
+QString DesktopExecArgument(const QString &argument);
+
 } // namespace velmo

@@ -4,6 +4,7 @@
 
 #include "start_menu_groups.h"
 
+#include "platform/shell_association.h"
 #include "script/params.h"
 #include "script/paths.h"
 
@@ -65,24 +66,6 @@ QString unescapeValue(const QString &text)
 }
 
 QString xmlEscaped(const QString &text) { return text.toHtmlEscaped(); }
-
-// One argument of an Exec line: quoted when it holds a reserved character; "%" is doubled as
-// every field code starts with it.
-QString execArgument(const QString &arg)
-{
-    static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
-    QString a = arg;
-    a.replace(u'%', QStringLiteral("%%"));
-    if (!a.isEmpty() && std::none_of(a.begin(), a.end(), [](QChar c) { return reserved.contains(c); }))
-        return a;
-    QString out = QStringLiteral("\"");
-    for (const QChar c : a) {
-        if (c == u'"' || c == u'`' || c == u'$' || c == u'\\')
-            out += u'\\';
-        out += c;
-    }
-    return out + u'"';
-}
 
 // Blanks outside double quotes separate the arguments; the quotes go.
 QStringList splitCommandLine(const QString &line)
@@ -203,9 +186,9 @@ std::pair<QString, QString> execFor(const QString &commandLine, const SearchCont
             }
         }
     }
-    QString exec = execArgument(program);
+    QString exec = DesktopExecArgument(program);
     for (const QString &arg : std::as_const(args))
-        exec += u' ' + execArgument(arg);
+        exec += u' ' + DesktopExecArgument(arg);
     return {exec, folder};
 }
 

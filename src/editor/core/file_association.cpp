@@ -1,6 +1,8 @@
 // Registration of ".vlm" in the registry store and with the XDG desktop.
 #include "file_association.h"
 
+#include "platform/shell_association.h"
+
 #include "platform/registry_store.h"
 #include "script/paths.h"
 
@@ -160,25 +162,6 @@ QByteArray updateMimeApps(const QByteArray &old, const QStringList &defaults, co
 }
 
 } // namespace
-
-QString DesktopExecArgument(const QString &argument)
-{
-    QString a = argument;
-    a.replace(u'%', QStringLiteral("%%"));
-    static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
-    bool needsQuotes = a.isEmpty();
-    for (const QChar c : a)
-        needsQuotes = needsQuotes || reserved.contains(c);
-    if (!needsQuotes)
-        return a;
-    QString q = QStringLiteral("\"");
-    for (const QChar c : a) {
-        if (c == u'"' || c == u'`' || c == u'$' || c == u'\\')
-            q += u'\\';
-        q += c;
-    }
-    return q + u'"';
-}
 
 QString DesktopValue(const QString &value)
 {

@@ -3,6 +3,8 @@
 // default in mimeapps.list). Removing takes away only what this wrote.
 #pragma once
 
+#include "platform/shell_association.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -36,8 +38,6 @@ AssociationState ReadAssociation(const QString &registryFile = QString());
 // not (German, one entry per part).
 bool WriteAssociation(const AssociationState &state, const AssociationPaths &paths, QStringList *failures = nullptr);
 
-// One argument of a desktop entry's Exec line, quoted where the entry rules ask for it.
-QString DesktopExecArgument(const QString &argument);
 // A value as a desktop entry stores it (backslashes and line breaks escaped).
 QString DesktopValue(const QString &value);
 
