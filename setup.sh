@@ -12,7 +12,7 @@ packages=(
   libxtst-dev libxcb-ewmh-dev libxi-dev libx11-xcb-dev qt6-multimedia-dev gstreamer1.0-plugins-good
   clang libclang-rt-14-dev
   libmspack-dev mscompress
-  desktop-file-utils poppler-utils qt6-translations-l10n
+  desktop-file-utils poppler-utils qt6-translations-l10n fonts-dejavu-core
 )
 
 missing=()

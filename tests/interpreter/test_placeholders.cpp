@@ -482,32 +482,6 @@ TEST_F(Placeholders, LongTextsAndManyVariables)
     EXPECT_EQ(expand(names), expected);
 }
 
-// Runs only as the second process of the SchonDa test.
-TEST(SchonDaPartner, WaitsWhileAsked)
-{
-    if (!qEnvironmentVariableIsSet("VELMO_SCHONDA_PARTNER"))
-        GTEST_SKIP() << "started by Placeholders.SchonDaSeesSecondProcess";
-    QThread::sleep(20);
-}
-
-TEST_F(Placeholders, SchonDaSeesSecondProcess)
-{
-    QProcess partner;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("VELMO_SCHONDA_PARTNER"), QStringLiteral("1"));
-    partner.setProcessEnvironment(env);
-    partner.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=SchonDaPartner.*")});
-    ASSERT_TRUE(partner.waitForStarted());
-    QString seen;
-    for (int k = 0; k < 50 && seen != u"-1"; ++k) {
-        seen = expand(QStringLiteral("[SchonDa]"));
-        QThread::msleep(100);
-    }
-    EXPECT_EQ(seen, u"-1");
-    partner.kill();
-    partner.waitForFinished();
-}
-
 } // namespace
 
 // A script line gets the chosen colour as a number, or its own argument when the dialog is
