@@ -146,7 +146,7 @@ TEST(VbErrors, NumberLineAndColumn)
         {"Set o = GetObject(\"x\")", 429, 1, 1},
         {"Execute \"x = 1\"", 445, 1, 1},
         {"Err.Raise 1000", 1000, 1, 1},
-        {"Err.Raise vbObjectError + 1", 5, 1, 1},
+        {"Err.Raise 0", 5, 1, 1},
         {"Option Explicit\ny = 1", 500, 2, 1},
         {"Option Explicit\nDim y\ny = z", 500, 3, 1},
         {"Foo 1", 35, 1, 1},

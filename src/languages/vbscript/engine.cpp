@@ -120,7 +120,7 @@ struct Runtime {
                 }
                 if (e.stop || !frame->resumeNext)
                     throw;
-                setErr(e.number, e.description);
+                setErr(e);
                 continue;
             }
             if (f != Flow::Normal)
@@ -129,11 +129,11 @@ struct Runtime {
         return Flow::Normal;
     }
 
-    void setErr(int number, const QString &description)
+    void setErr(const VbError &e)
     {
-        errNumber = number;
-        errDescription = description;
-        errSource = QStringLiteral("VBScript");
+        errNumber = e.number;
+        errDescription = e.description;
+        errSource = e.source.isEmpty() ? QStringLiteral("VBScript-Laufzeitfehler") : e.source;
     }
     void clearErr()
     {
@@ -229,13 +229,13 @@ Value ErrObject::invoke(const QString &name, std::vector<Value> &args, const Val
         if (args.empty() || args.size() > 5 || args[0].type == VT::Missing)
             raise(450);
         const std::int64_t n = toLong(args[0]);
-        if (n <= 0 || n > 65535)
+        if (n == 0)
             raise(5);
         VbError err;
         err.number = int(n);
         err.description = args.size() > 2 && args[2].type != VT::Missing ? toText(args[2]) : errorText(int(n));
         if (args.size() > 1 && args[1].type != VT::Missing)
-            e.errSource = toText(args[1]);
+            err.source = toText(args[1]);
         throw err;
     }
     raise(438, name);

@@ -57,6 +57,7 @@ struct VbError {
     int line = 0;
     int column = 0;
     bool stop = false; // a stop request: no On Error Resume Next catches it
+    QString source;    // Err.Source; empty for the engine's own errors
 };
 
 QString errorText(int number);
