@@ -245,6 +245,23 @@ TEST(VbErrors, DeepNestingIsAnErrorNotACrash)
         ifs += QStringLiteral("If 1 Then\n");
     EXPECT_FALSE(engine.addCode(ifs, &error));
     EXPECT_EQ(error.number, 28);
+    // Long flat chains make deep trees too.
+    QString chain = QStringLiteral("x = 1");
+    for (int i = 0; i < 20000; ++i)
+        chain += QStringLiteral(" + 1");
+    EXPECT_FALSE(engine.addCode(chain, &error));
+    EXPECT_EQ(error.number, 28);
+    QString members = QStringLiteral("x = a");
+    for (int i = 0; i < 20000; ++i)
+        members += QStringLiteral(".b(1)");
+    EXPECT_FALSE(engine.addCode(members, &error));
+    EXPECT_EQ(error.number, 28);
+    // Recursion through deeply nested expressions runs into the stack budget, not off the stack.
+    const QString nested = QString(300, u'(') + QStringLiteral("Tief(n + 1)") + QString(300, u')');
+    ASSERT_TRUE(engine.addCode(QStringLiteral("Function Tief(n)\n  Tief = ") + nested + QStringLiteral("\nEnd Function"), &error))
+        << error.description.toStdString();
+    EXPECT_FALSE(engine.addCode(QStringLiteral("y = Tief(1)"), &error));
+    EXPECT_EQ(error.number, 28);
 }
 
 TEST(VbErrors, RecursionLimitIsCatchable)

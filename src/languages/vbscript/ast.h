@@ -30,6 +30,7 @@ struct Expr {
     EK kind;
     int line = 0;
     int column = 0;
+    int depth = 1; // height of the tree below: walks over it recurse this deep
 };
 using ExprPtr = std::unique_ptr<Expr>;
 

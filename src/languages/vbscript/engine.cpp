@@ -17,8 +17,10 @@ Callbacks::~Callbacks() = default;
 
 namespace {
 
-// Calls nested deeper than this end with error 28 long before the C++ stack runs out.
-constexpr int kMaxDepth = 600;
+// Calls nested deeper than this, or using more of the C++ stack than this, end with error 28
+// long before the stack runs out (threads get 8 MB; sanitizers make frames larger).
+constexpr int kMaxDepth = 1000;
+constexpr std::uintptr_t kStackBudget = 3 * 1024 * 1024;
 // Elements of one array; more is error 7 rather than an allocation that takes the machine down.
 constexpr std::int64_t kMaxElements = 16 * 1024 * 1024;
 
@@ -78,6 +80,7 @@ struct Runtime {
 
     Frame *frame = nullptr;
     int depth = 0;
+    std::uintptr_t stackBase = 0; // where the outermost entry into the engine began
     unsigned ticks = 0;
     QElapsedTimer sinceEvents;
 
@@ -163,6 +166,22 @@ struct Runtime {
     Value *lvalue(const Expr &e);
     void assign(const Expr &target, Value v, bool isSet);
     Value index(const Value &container, std::vector<Value> &args, const QString &name);
+};
+
+// Marks the stack position of the outermost entry, for the stack budget of calls.
+struct StackEntry {
+    Runtime &r;
+    bool outer;
+    explicit StackEntry(Runtime &runtime) : r(runtime), outer(runtime.stackBase == 0)
+    {
+        if (outer)
+            r.stackBase = std::uintptr_t(__builtin_frame_address(0));
+    }
+    ~StackEntry()
+    {
+        if (outer)
+            r.stackBase = 0;
+    }
 };
 
 struct Engine::Impl : Runtime {
@@ -950,7 +969,8 @@ Value Runtime::callProc(Procedure &proc, const std::vector<ExprPtr> &args)
         }
         f.own[first + k] = eval(a);
     }
-    if (depth >= kMaxDepth)
+    const auto here = std::uintptr_t(__builtin_frame_address(0));
+    if (depth >= kMaxDepth || (stackBase > here && stackBase - here > kStackBudget))
         raise(28);
     poll();
     struct Enter {
@@ -1554,6 +1574,7 @@ bool Runtime::compileAndRun(const QString &source, ScriptError *error, bool runT
     Frame top;
     Frame *saved = frame;
     frame = &top;
+    const StackEntry entry(*this);
     try {
         execBlock(modules.back()->top);
     } catch (const VbError &e) {
@@ -1607,6 +1628,7 @@ bool Engine::run(const QString &name, const QStringList &args, QString *result, 
     Frame top;
     Frame *saved = d->frame;
     d->frame = &top;
+    const StackEntry entry(*d);
     try {
         const Value v = d->callProc(*proc, exprs);
         d->frame = saved;

@@ -587,6 +587,10 @@ private:
                 call->target = std::move(e);
                 arguments(call->args, Tok::RParen, false);
                 expect(Tok::RParen, 1006);
+                int d = call->target->depth;
+                for (const ExprPtr &a : call->args)
+                    d = std::max(d, a->depth);
+                call->depth = deeper(d, open);
                 e = std::move(call);
             } else if (at(Tok::Dot)) {
                 const Token &dot = take();
@@ -600,6 +604,7 @@ private:
                 mem->object = std::move(e);
                 mem->name = member.text;
                 mem->lower = member.text.toLower();
+                mem->depth = deeper(mem->object->depth, member);
                 e = std::move(mem);
             } else {
                 return e;
@@ -649,12 +654,22 @@ private:
         return n;
     }
 
+    // Long chains such as 1 + 1 + ... make deep trees even without nesting; every walk over
+    // the tree recurses that deep, so the depth is bounded here.
+    int deeper(int below, const Token &at) const
+    {
+        if (below >= 1000)
+            fail(28, at);
+        return below + 1;
+    }
+
     ExprPtr binary(Op op, ExprPtr l, ExprPtr r, const Token &at)
     {
         auto b = node<BinaryExpr>(at);
         b->op = op;
         b->left = std::move(l);
         b->right = std::move(r);
+        b->depth = deeper(std::max(b->left->depth, b->right->depth), at);
         return b;
     }
 
@@ -700,6 +715,7 @@ private:
             auto u = node<UnaryExpr>(o);
             u->op = Op::Not;
             u->operand = notOp();
+            u->depth = deeper(u->operand->depth, o);
             return u;
         }
         return comparison();
@@ -767,6 +783,7 @@ private:
             auto u = node<UnaryExpr>(o);
             u->op = o.kind == Tok::Minus ? Op::Neg : Op::Plus;
             u->operand = unary();
+            u->depth = deeper(u->operand->depth, o);
             return u;
         }
         return power();
@@ -782,6 +799,7 @@ private:
                 auto u = node<UnaryExpr>(s);
                 u->op = s.kind == Tok::Minus ? Op::Neg : Op::Plus;
                 u->operand = primary();
+                u->depth = deeper(u->operand->depth, s);
                 r = std::move(u);
             } else {
                 r = primary();
@@ -816,6 +834,7 @@ private:
             auto paren = node<ParenExpr>(tok);
             paren->inner = expression();
             expect(Tok::RParen, 1006);
+            paren->depth = deeper(paren->inner->depth, tok);
             return paren;
         }
         case Tok::Name:
