@@ -479,6 +479,36 @@ TEST(VbStatements, ArraysKeepValueSemantics)
     EXPECT_EQ(cb.shown, QStringList{QStringLiteral("23[]a-x92")});
 }
 
+TEST(VbStatements, ObjectsThatHoldEachOtherAreFreedWithTheEngine)
+{
+    // The sanitizer build's leak check fails this test if the cycles survive the engine.
+    RecordingCallbacks cb;
+    {
+        Engine engine(cb);
+        ScriptError error;
+        ASSERT_TRUE(engine.addCode(QStringLiteral(
+            "Set a = CreateObject(\"Scripting.Dictionary\")\nSet b = CreateObject(\"Scripting.Dictionary\")\n"
+            "a.Add \"b\", b\nb.Add \"a\", Array(a, 1)\na.Add \"selbst\", a\n"
+            "For i = 1 To 200\n  Set c = CreateObject(\"Scripting.Dictionary\")\n  c.Add 1, c\nNext\n"
+            "MsgBox a(\"b\")(\"a\")(0).Count"), &error))
+            << error.description.toStdString();
+    }
+    EXPECT_EQ(cb.shown, QStringList{QStringLiteral("2")});
+}
+
+TEST(VbStatements, AppendingReadsTheVariableBeforeTheRightSide)
+{
+    RecordingCallbacks cb;
+    Engine engine(cb);
+    ScriptError error;
+    ASSERT_TRUE(engine.addCode(QStringLiteral(
+        "Function F()\n  s = \"X\"\n  F = \"f\"\nEnd Function\n"
+        "s = \"a\"\ns = s & F()\nt = \"b\"\nt = t & t & Null\nn = 1\nn = n & 2\n"
+        "For i = 1 To 3: u = u & i: Next\nMsgBox s & \" \" & t & \" \" & n & \" \" & u & \" \" & TypeName(n)"), &error))
+        << error.description.toStdString();
+    EXPECT_EQ(cb.shown, QStringList{QStringLiteral("af bb 12 123 String")});
+}
+
 TEST(VbStatements, DimInsideALoopKeepsItsArray)
 {
     RecordingCallbacks cb;

@@ -352,6 +352,12 @@ public:
             out.push_back(p.first);
         return true;
     }
+    void dropContents() override
+    {
+        const auto items = std::move(m_items); // destroyed after the members are consistent again
+        m_items.clear();
+        m_index.clear();
+    }
 
 private:
     QString key(const Value &v) const
@@ -556,6 +562,8 @@ Value callBuiltin(BuiltinContext &ctx, int fn, std::vector<Value> &a)
                 break;
             out += QStringView(rest).mid(pos, hit - pos);
             out += with;
+            if (out.size() > kMaxText)
+                raise(14);
             pos = hit + find.size();
             if (count > 0)
                 --count;
@@ -606,6 +614,8 @@ Value callBuiltin(BuiltinContext &ctx, int fn, std::vector<Value> &a)
             first = false;
             if (v.type != VT::Null)
                 out += toText(v);
+            if (out.size() > kMaxText)
+                raise(14);
         }
         return Value::text(out);
     }
@@ -624,8 +634,8 @@ Value callBuiltin(BuiltinContext &ctx, int fn, std::vector<Value> &a)
     }
     case FSpace: case FString: {
         const std::int64_t k = num(a, 0);
-        if (k < 0 || k > 64 * 1024 * 1024)
-            raise(k < 0 ? 5 : 7);
+        if (k < 0 || k > kMaxText)
+            raise(k < 0 ? 5 : 14);
         QChar c = u' ';
         if (fn == FString) {
             const Value &ch = arg(a, 1);
@@ -1055,8 +1065,15 @@ Value callBuiltin(BuiltinContext &ctx, int fn, std::vector<Value> &a)
     }
     case FCreateObject: {
         const QString id = text(a, 0);
-        if (id.trimmed().compare(QLatin1String("Scripting.Dictionary"), Qt::CaseInsensitive) == 0)
-            return Value::object(std::make_shared<Dictionary>());
+        if (id.trimmed().compare(QLatin1String("Scripting.Dictionary"), Qt::CaseInsensitive) == 0) {
+            auto dictionary = std::make_shared<Dictionary>();
+            if (ctx.objects.size() >= ctx.sweepAt) {
+                std::erase_if(ctx.objects, [](const std::weak_ptr<Object> &o) { return o.expired(); });
+                ctx.sweepAt = 2 * ctx.objects.size() + 64;
+            }
+            ctx.objects.push_back(dictionary);
+            return Value::object(std::move(dictionary));
+        }
         raise(429, id);
     }
     case FGetObject:

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace velmo::vbscript {
@@ -13,9 +14,12 @@ namespace velmo::vbscript {
 class Callbacks;
 
 struct BuiltinContext {
+    explicit BuiltinContext(Callbacks &cb) : callbacks(cb) {}
     Callbacks &callbacks;
     float lastRandom = 0.0f;
     std::uint32_t seed = 0x50000;
+    std::vector<std::weak_ptr<Object>> objects; // every object CreateObject made
+    size_t sweepAt = 64;                         // when to drop the expired ones
 };
 
 // The function's number, or -1; minArgs/maxArgs give the accepted argument counts.

@@ -22,7 +22,7 @@ namespace {
 constexpr int kMaxDepth = 1000;
 constexpr std::uintptr_t kStackBudget = 3 * 1024 * 1024;
 // Elements of one array; more is error 7 rather than an allocation that takes the machine down.
-constexpr std::int64_t kMaxElements = 16 * 1024 * 1024;
+constexpr std::int64_t kMaxElements = 4 * 1024 * 1024;
 
 enum class Flow { Normal, ExitFor, ExitDo, ExitProc };
 
@@ -67,7 +67,13 @@ public:
 
 // Everything the engine holds; Runtime is this under the public header's name.
 struct Runtime {
-    explicit Runtime(Callbacks &callbacks) : cb(callbacks), builtins{callbacks} {}
+    explicit Runtime(Callbacks &callbacks) : cb(callbacks), builtins(callbacks) {}
+    ~Runtime()
+    {
+        for (const std::weak_ptr<Object> &o : builtins.objects)
+            if (auto object = o.lock())
+                object->dropContents();
+    }
 
     Callbacks &cb;
     BuiltinContext builtins;
@@ -146,6 +152,7 @@ struct Runtime {
     }
 
     Flow exec(const Stmt &s);
+    bool appendInPlace(const Expr &target, const BinaryExpr &b);
     Flow execFor(const ForStmt &s);
     Flow execForEach(const ForEachStmt &s);
     Flow execDo(const DoStmt &s);
@@ -1169,6 +1176,21 @@ Value arithmetic(Op op, const Value &a, const Value &b)
     return Value::dbl(r);
 }
 
+// A loop that doubles a text ends with error 14 instead of taking all memory.
+QString joinTexts(const QString &a, const QString &b)
+{
+    if (a.size() + b.size() > kMaxText)
+        raise(14);
+    return a + b;
+}
+
+Value concat(const Value &l, const Value &r)
+{
+    if (l.type == VT::Null && r.type == VT::Null)
+        return Value::null();
+    return Value::text(joinTexts(l.type == VT::Null ? QString() : toText(l), r.type == VT::Null ? QString() : toText(r)));
+}
+
 bool logicalBoth(const Value &a, const Value &b)
 {
     return (a.type == VT::Boolean || a.type == VT::Null) && (b.type == VT::Boolean || b.type == VT::Null);
@@ -1186,7 +1208,7 @@ Value Runtime::binary(const BinaryExpr &b)
         if (l.type == VT::Null || r.type == VT::Null)
             return Value::null();
         if (l.type == VT::String && (r.type == VT::String || r.type == VT::Empty))
-            return Value::text(l.s + r.s);
+            return Value::text(joinTexts(l.s, r.s));
         if (l.type == VT::Empty && r.type == VT::String)
             return r;
         return arithmetic(Op::Add, l, r);
@@ -1228,14 +1250,8 @@ Value Runtime::binary(const BinaryExpr &b)
             raise(6);
         return Value::dbl(p);
     }
-    case Op::Concat: {
-        if (l.type == VT::Null && r.type == VT::Null)
-            return Value::null();
-        QString s = l.type == VT::Null ? QString() : toText(l);
-        if (r.type != VT::Null)
-            s += toText(r);
-        return Value::text(std::move(s));
-    }
+    case Op::Concat:
+        return concat(l, r);
     case Op::Eq: case Op::Ne: case Op::Lt: case Op::Gt: case Op::Le: case Op::Ge: {
         int c;
         if (isIntegral(l.type) && isIntegral(r.type))
@@ -1295,6 +1311,33 @@ Value Runtime::binary(const BinaryExpr &b)
     raise(51);
 }
 
+// "s = s & x" appends to s in place, so building a text in a loop takes linear time.
+bool Runtime::appendInPlace(const Expr &target, const BinaryExpr &b)
+{
+    if (b.op != Op::Concat || target.kind != EK::Name || b.left->kind != EK::Name)
+        return false;
+    const auto &t = static_cast<const NameExpr &>(target);
+    const auto &l = static_cast<const NameExpr &>(*b.left);
+    if (t.ref != l.ref || t.index != l.index || (t.ref != Ref::Local && t.ref != Ref::Global))
+        return false;
+    Value *var = slot(target);
+    if (var->type != VT::String)
+        return false;
+    Value before = *var; // the value the left side had, should the right side change the variable
+    const Value r = eval(*b.right);
+    var = slot(target);
+    if (var->type == VT::String && var->s.constData() == before.s.constData() && var->s.size() == before.s.size()) {
+        before = Value();
+        const QString add = r.type == VT::Null ? QString() : toText(r);
+        if (var->s.size() + add.size() > kMaxText)
+            raise(14);
+        var->s += add;
+        return true;
+    }
+    *var = concat(before, r);
+    return true;
+}
+
 // ---- statements
 
 Flow Runtime::exec(const Stmt &s)
@@ -1302,6 +1345,8 @@ Flow Runtime::exec(const Stmt &s)
     switch (s.kind) {
     case SK::Assign: {
         const auto &a = static_cast<const AssignStmt &>(s);
+        if (!a.isSet && a.value->kind == EK::Binary && appendInPlace(*a.target, static_cast<const BinaryExpr &>(*a.value)))
+            return Flow::Normal;
         assign(*a.target, eval(*a.value), a.isSet);
         return Flow::Normal;
     }

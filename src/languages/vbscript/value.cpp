@@ -23,6 +23,7 @@ QString errorText(int number)
     case 10: return QStringLiteral("Dieses Datenfeld ist fixiert oder vorübergehend gesperrt");
     case 11: return QStringLiteral("Division durch Null");
     case 13: return QStringLiteral("Typen unverträglich");
+    case 14: return QStringLiteral("Nicht genügend Zeichenfolgenspeicher");
     case 28: return QStringLiteral("Nicht genügend Stapelspeicher");
     case 35: return QStringLiteral("Sub oder Function nicht definiert");
     case 91: return QStringLiteral("Objektvariable nicht festgelegt");

@@ -60,6 +60,9 @@ struct VbError {
     QString source;    // Err.Source; empty for the engine's own errors
 };
 
+// Longest text the engine builds (characters); longer ones are error 14.
+constexpr qsizetype kMaxText = 64 * 1024 * 1024;
+
 QString errorText(int number);
 [[noreturn]] void raise(int number, const QString &detail = QString());
 
@@ -72,6 +75,8 @@ public:
     virtual Value invoke(const QString &name, std::vector<Value> &args, const Value *assign) = 0;
     // For Each over the object; false when it is no collection.
     virtual bool enumerate(std::vector<Value> &) { return false; }
+    // Lets go of the values it holds, so objects that hold each other are freed with the engine.
+    virtual void dropContents() {}
 };
 
 // Conversions by VBScript's rules; they raise 13 (type mismatch), 94 (Null) or 6 (overflow).
