@@ -435,7 +435,9 @@ TEST_F(PlaceholderFiles, FoldersAndDisks)
     EXPECT_EQ(expand(QStringLiteral("[DiskTyp Q]")), QStringLiteral("1")); // unmapped drive letter
     EXPECT_EQ(expand(QStringLiteral("[DiskGröße Q]")), QStringLiteral("0"));
     EXPECT_GT(expand(QStringLiteral("[DiskGröße C]")).toLongLong(), 0);
-    EXPECT_GE(expand(QStringLiteral("[DiskFrei ") + dir.path() + u']').toLongLong(), 0);
+    // Free space of a real folder: a number, more than nothing (an empty answer would read as 0).
+    const QString free = expand(QStringLiteral("[DiskFrei ") + dir.path() + u']');
+    EXPECT_GT(free.toLongLong(), 0) << free.toStdString();
     if (QFileInfo(QStringLiteral("/dev/shm")).isDir()) {
         EXPECT_EQ(expand(QStringLiteral("[DiskTyp /dev/shm]")), QStringLiteral("6"));
     }
