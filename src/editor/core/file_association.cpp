@@ -3,6 +3,7 @@
 
 #include "platform/shell_association.h"
 
+#include "platform/file_ops.h"
 #include "platform/registry_store.h"
 #include "script/paths.h"
 
@@ -10,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace velmo {
@@ -43,8 +43,7 @@ bool writeIfDifferent(const QString &path, const QByteArray &content, bool &chan
     old.close();
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(content) != content.size() || !out.commit())
+    if (CommitFile(path, content) != 0)
         return false;
     changed = true;
     return true;
