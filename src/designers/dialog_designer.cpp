@@ -428,7 +428,13 @@ void DialogDesigner::writeGeometry(int index)
 {
     if (index < 0 || index >= m_block.elements.size())
         return;
-    m_block.elements[index].params = WithGeometry(m_block.elements[index], elementMm(index), m_setup.grid);
+    const QRectF r = elementMm(index);
+    const double g = m_setup.grid;
+    m_block.elements[index].params = WithGeometry(m_block.elements[index], r, g);
+    // The control goes where the line now says, so the next step starts from there.
+    QWidget *w = control(index);
+    w->setGeometry(px(Runden(r.x(), g)), px(Runden(r.y(), g)), std::max(1, px(Runden(r.width(), g))),
+                   std::max(1, px(Runden(r.height(), g))));
     markModified();
 }
 
@@ -483,11 +489,15 @@ void DialogDesigner::showProps()
         return;
     const int index = current();
     if (index < 0) {
-        m_props->showProps(DesignKind::Window, PropValues(m_block.window, windowMm(), 0, m_setup.grid));
+        QStringList hints;
+        const QStringList values = PropValues(m_block.window, windowMm(), 0, m_setup.grid, &hints);
+        m_props->showProps(DesignKind::Window, values, hints);
         m_props->setWindowTitle(QStringLiteral("Eigenschaften: Anzeigefenster"));
     } else {
         const DesignElement &e = m_block.elements.at(index);
-        m_props->showProps(e.kind, PropValues(e, elementMm(index), index, m_setup.grid));
+        QStringList hints;
+        const QStringList values = PropValues(e, elementMm(index), index, m_setup.grid, &hints);
+        m_props->showProps(e.kind, values, hints);
         m_props->setWindowTitle(QStringLiteral("Eigenschaften: %1").arg(e.name.mid(2)));
     }
 }

@@ -481,14 +481,19 @@ QVector<PropRow> PropRows(int kind)
     return rows;
 }
 
-QStringList PropValues(const DesignElement &element, const QRectF &geometryMm, int tabPosition, double grid)
+QStringList PropValues(const DesignElement &element, const QRectF &geometryMm, int tabPosition, double grid,
+                       QStringList *hints)
 {
+    if (hints)
+        hints->clear();
     QString text, options;
     SplitDesignParams(element.params, text, options);
     const bool window = element.kind == DesignKind::Window;
     QStringList values;
     for (const PropRow &r : PropRows(element.kind)) {
         const QChar o = r.option;
+        if (hints)
+            hints->append(QString());
         if (o == u'-') {
             values << text;
         } else if (o == u'~') {
@@ -498,14 +503,14 @@ QStringList PropValues(const DesignElement &element, const QRectF &geometryMm, i
         } else if (r.field == u'B') {
             values << (HasOption(options, o) ? QStringLiteral("1") : QString());
         } else if (o == u'X' || o == u'Y' || o == u'W' || o == u'H') {
-            // Written positions stay as written (relative, placeholders); else the geometry.
-            bool found = false;
-            const QString written = OptionValue(options, o, &found);
+            // Written positions stay as written (relative, placeholders).
             const double current = o == u'X'   ? geometryMm.x()
                                    : o == u'Y' ? geometryMm.y()
                                    : o == u'W' ? geometryMm.width()
                                                : geometryMm.height();
-            values << (found ? written : MmText(current, grid));
+            values << OptionValue(options, o);
+            if (hints)
+                hints->last() = MmText(current, grid);
         } else {
             values << OptionValue(options, o);
         }

@@ -112,9 +112,11 @@ struct PropRow {
 };
 QVector<PropRow> PropRows(int kind);
 
-// What the rows show: the ID, the text, X, Y, W, H as written (or the geometry when not
-// written), the tab position and every option. B rows hold "1" when ticked.
-QStringList PropValues(const DesignElement &element, const QRectF &geometryMm, int tabPosition, double grid);
+// What the rows show: the ID, the text, X, Y, W, H as written, the tab position and every
+// option; B rows hold "1" when ticked. A position or size the line does not give stays empty
+// (the runtime then keeps its own) and hints gets the geometry for it.
+QStringList PropValues(const DesignElement &element, const QRectF &geometryMm, int tabPosition, double grid,
+                       QStringList *hints = nullptr);
 
 // "Setzen": the new parameters from the rows. Options without a row stay; the tab row goes to
 // tabPosition. False with a message when a value cannot be written into a line.

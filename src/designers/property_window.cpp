@@ -150,12 +150,15 @@ void PropertyWindow::rebuild(int kind)
         setTabOrder(previous, m_set);
 }
 
-void PropertyWindow::showProps(int kind, const QStringList &values)
+void PropertyWindow::showProps(int kind, const QStringList &values, const QStringList &hints)
 {
     if (kind != m_kind)
         rebuild(kind);
-    for (int i = 0; i < m_rows.size(); ++i)
+    for (int i = 0; i < m_rows.size(); ++i) {
         setValue(i, i < values.size() ? values.at(i) : QString());
+        if (auto *edit = qobject_cast<QLineEdit *>(m_rows[i].editor))
+            edit->setPlaceholderText(i < hints.size() ? hints.at(i) : QString());
+    }
 }
 
 void PropertyWindow::setValue(int row, const QString &value)

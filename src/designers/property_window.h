@@ -23,7 +23,8 @@ public:
     explicit PropertyWindow(QWidget *parent = nullptr);
 
     // Rebuilds the rows when the kind changed, then fills them.
-    void showProps(int kind, const QStringList &values);
+    // hints: grey texts of empty rows (where an element is without its position in the line).
+    void showProps(int kind, const QStringList &values, const QStringList &hints = {});
     int kind() const { return m_kind; }
     QStringList values() const;
     void setValue(int row, const QString &value);

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+
 using namespace velmo;
 using namespace velmo::test;
 
@@ -208,9 +210,12 @@ TEST(DialogModel, PropertyRowsShowWhatIsWrittenAndSetKeepsOptionsWithoutRows)
     const QVector<PropRow> rows = PropRows(DesignKind::Label);
     ASSERT_EQ(rows.size(), 13);
     EXPECT_EQ(rows[12].caption, "Textfarbe");
-    QStringList values = PropValues(label, QRectF(40, 5.2, 20, 3.4), 3, 0.5);
-    // ID, text, X as written, Y/W/H from the geometry, tab, tooltip, Z A U J F.
-    EXPECT_EQ(values, QStringList({"lbl", "Hallo", "-10", "5", "20", "3,5", "3", "", "", "", "", "1", ""}));
+    QStringList hints;
+    QStringList values = PropValues(label, QRectF(40, 5.2, 20, 3.4), 3, 0.5, &hints);
+    // ID, text, X as written, Y/W/H not written, tab, tooltip, Z A U J F.
+    EXPECT_EQ(values, QStringList({"lbl", "Hallo", "-10", "", "", "", "3", "", "", "", "", "1", ""}));
+    // The rows not written show where the element is as a hint.
+    EXPECT_EQ(hints.mid(2, 4), QStringList({"40", "5", "20", "3,5"}));
 
     values[1] = "Neu";
     values[11] = "";    // J off
@@ -219,7 +224,7 @@ TEST(DialogModel, PropertyRowsShowWhatIsWrittenAndSetKeepsOptionsWithoutRows)
     QString params;
     int tab = -1;
     ASSERT_TRUE(ApplyPropValues(label, values, params, &tab, nullptr));
-    EXPECT_EQ(params, "Neu|I'lbl'X'-10'Y'5'W'20'H'3,5'F'4'Q'2'L");
+    EXPECT_EQ(params, "Neu|I'lbl'X'-10'F'4'Q'2'L");
     EXPECT_EQ(tab, 99);
 
     // An apostrophe would end the value early: refused, with the row named.
