@@ -3,6 +3,7 @@
 #include "designers.h"
 
 #include "dialog_designer.h"
+#include "menu_designer.h"
 #include "property_window.h"
 
 #include "editor/core/document.h"
@@ -15,6 +16,16 @@
 #include <QTreeView>
 
 namespace velmo {
+
+namespace {
+
+void toLineClipboard(MainWindow &window, const QVector<ScriptLine> &lines)
+{
+    window.document().LineClipboard = lines;
+    window.actions().setAvailable(ActionId::Paste, true);
+}
+
+} // namespace
 
 bool PutLinesIntoScript(MainWindow &window, Host &host, int first, int count, const QVector<ScriptLine> &lines)
 {
@@ -72,10 +83,8 @@ DialogDesigner *OpenDialogDesigner(MainWindow &window, Host &host, Beeper &beepe
                              PutLinesIntoScript(*editor, host, first, count, lines);
                      });
     QObject::connect(designer, &DialogDesigner::linesToClipboard, &window, [editor](const QVector<ScriptLine> &lines) {
-        if (!editor)
-            return;
-        editor->document().LineClipboard = lines;
-        editor->actions().setAvailable(ActionId::Paste, true);
+        if (editor)
+            toLineClipboard(*editor, lines);
     });
     QObject::connect(designer, &DialogDesigner::closed, &window, [editor, designer] {
         if (editor) {
@@ -92,6 +101,29 @@ DialogDesigner *OpenDialogDesigner(MainWindow &window, Host &host, Beeper &beepe
     return designer;
 }
 
+MenuDesigner *OpenMenuDesigner(MainWindow &window, Host &host, Beeper &beeper)
+{
+    const MenuRange range = FindMenuBlock(window.document().script(), window.currentIndex());
+    if (range.existing)
+        window.DoSelectBlock(range.first + 1, range.last + 1);
+    auto *designer = new MenuDesigner(range.lines, range.existing, host, beeper, &window.interpreter().desktop(), &window);
+    designer->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<MainWindow> editor(&window);
+    const int first = range.existing ? range.first : -1;
+    const int count = range.existing ? range.last - range.first + 1 : 0;
+    QObject::connect(designer, &MenuDesigner::insertRequested, &window,
+                     [editor, &host, first, count](const QVector<ScriptLine> &lines) {
+                         if (editor)
+                             PutLinesIntoScript(*editor, host, first, count, lines);
+                     });
+    QObject::connect(designer, &MenuDesigner::clipboardRequested, &window, [editor](const QVector<ScriptLine> &lines) {
+        if (editor)
+            toLineClipboard(*editor, lines);
+    });
+    designer->open();
+    return designer;
+}
+
 void InstallDesigners(MainWindow &window, Host &host, Beeper &beeper, const EditorPaths &paths)
 {
     ActionTable &a = window.actions();
@@ -99,6 +131,7 @@ void InstallDesigners(MainWindow &window, Host &host, Beeper &beeper, const Edit
     a.setHandler(ActionId::InsertDialog, [&window, &host, &beeper, kept] {
         OpenDialogDesigner(window, host, beeper, kept);
     });
+    a.setHandler(ActionId::InsertMenu, [&window, &host, &beeper] { OpenMenuDesigner(window, host, beeper); });
 }
 
 } // namespace velmo

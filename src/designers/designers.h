@@ -12,6 +12,7 @@ class Beeper;
 class DialogDesigner;
 class Host;
 class MainWindow;
+class MenuDesigner;
 struct EditorPaths;
 
 // Registers the handlers of the three menu entries on the window.
@@ -19,6 +20,9 @@ void InstallDesigners(MainWindow &window, Host &host, Beeper &beeper, const Edit
 
 // The dialog designer on the selected block (or a new dialog), the editor hidden meanwhile.
 DialogDesigner *OpenDialogDesigner(MainWindow &window, Host &host, Beeper &beeper, const EditorPaths &paths);
+
+// The menu designer on the run of "Anzeige-Menü" lines around the current line (or a new menu).
+MenuDesigner *OpenMenuDesigner(MainWindow &window, Host &host, Beeper &beeper);
 
 // Puts lines into the script: in place of first..first+count-1 as one undo step, or with
 // count 0 before the current line (at the end when there is none). Selects them afterwards.

@@ -498,7 +498,12 @@ void DialogDesigner::showProps()
         QStringList hints;
         const QStringList values = PropValues(e, elementMm(index), index, m_setup.grid, &hints);
         m_props->showProps(e.kind, values, hints);
-        m_props->setWindowTitle(QStringLiteral("Eigenschaften: %1").arg(e.name.mid(2)));
+        static const char16_t *const kinds[kDesignKinds] = {u"",     u"Bezeichner", u"Eingabefeld",    u"Schaltfläche",
+                                                            u"Bild", u"Schalter",   u"Optionsschalter", u"Liste"};
+        const QString id = e.id();
+        m_props->setWindowTitle(id.isEmpty() ? QStringLiteral("Eigenschaften: %1").arg(QString::fromUtf16(kinds[e.kind]))
+                                             : QStringLiteral("Eigenschaften: %1 „%2“")
+                                                   .arg(QString::fromUtf16(kinds[e.kind]), id));
     }
 }
 

@@ -84,7 +84,7 @@ PropertyWindow::PropertyWindow(QWidget *parent) : QWidget(parent, Qt::Tool)
     connect(preview, &QPushButton::clicked, this, &PropertyWindow::previewClicked);
     connect(finish, &QPushButton::clicked, this, &PropertyWindow::finishClicked);
 
-    resize(300, 560);
+    resize(340, 580);
 }
 
 int PropertyWindow::tool() const { return m_tools->checkedId() < 0 ? 0 : m_tools->checkedId(); }
