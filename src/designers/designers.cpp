@@ -4,6 +4,7 @@
 
 #include "dialog_designer.h"
 #include "menu_designer.h"
+#include "template_chooser.h"
 #include "property_window.h"
 
 #include "editor/core/document.h"
@@ -124,6 +125,36 @@ MenuDesigner *OpenMenuDesigner(MainWindow &window, Host &host, Beeper &beeper)
     return designer;
 }
 
+TemplateChooser *OpenTemplateChooser(MainWindow &window, Host &host, const EditorPaths &paths)
+{
+    const QString path = FindTemplateFile(paths.programDir);
+    if (path.isEmpty()) {
+        host.messageBox(QStringLiteral("Dialogvorlagen-Datei 'DialogVorlagen.VLM' nicht gefunden."),
+                        QStringLiteral("Keine Standarddialoge verfügbar"), Buttons::Ok, Icon::Warning);
+        return nullptr;
+    }
+    TemplateFile file;
+    QString error;
+    if (!ReadTemplateFile(path, file, &error))
+        host.messageBox(error, QStringLiteral("Fehler beim Laden des Makro!"), Buttons::Ok, Icon::Error);
+    auto *chooser = new TemplateChooser(file, host, &window.interpreter().desktop(), paths.settingsFile, &window);
+    chooser->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<MainWindow> editor(&window);
+    QObject::connect(chooser, &TemplateChooser::insertRequested, &window, [editor, &host](const QVector<ScriptLine> &lines) {
+        if (!editor)
+            return;
+        PutLinesIntoScript(*editor, host, -1, 0, lines);
+        editor->activateWindow();
+        editor->list()->setFocus();
+    });
+    QObject::connect(chooser, &TemplateChooser::clipboardRequested, &window, [editor](const QVector<ScriptLine> &lines) {
+        if (editor)
+            toLineClipboard(*editor, lines);
+    });
+    chooser->show();
+    return chooser;
+}
+
 void InstallDesigners(MainWindow &window, Host &host, Beeper &beeper, const EditorPaths &paths)
 {
     ActionTable &a = window.actions();
@@ -132,6 +163,7 @@ void InstallDesigners(MainWindow &window, Host &host, Beeper &beeper, const Edit
         OpenDialogDesigner(window, host, beeper, kept);
     });
     a.setHandler(ActionId::InsertMenu, [&window, &host, &beeper] { OpenMenuDesigner(window, host, beeper); });
+    a.setHandler(ActionId::InsertStandardDialog, [&window, &host, kept] { OpenTemplateChooser(window, host, kept); });
 }
 
 } // namespace velmo

@@ -13,6 +13,7 @@ class DialogDesigner;
 class Host;
 class MainWindow;
 class MenuDesigner;
+class TemplateChooser;
 struct EditorPaths;
 
 // Registers the handlers of the three menu entries on the window.
@@ -23,6 +24,9 @@ DialogDesigner *OpenDialogDesigner(MainWindow &window, Host &host, Beeper &beepe
 
 // The menu designer on the run of "Anzeige-Menü" lines around the current line (or a new menu).
 MenuDesigner *OpenMenuDesigner(MainWindow &window, Host &host, Beeper &beeper);
+
+// The chooser of the standard dialogs; null (after the message) when the template file is missing.
+TemplateChooser *OpenTemplateChooser(MainWindow &window, Host &host, const EditorPaths &paths);
 
 // Puts lines into the script: in place of first..first+count-1 as one undo step, or with
 // count 0 before the current line (at the end when there is none). Selects them afterwards.

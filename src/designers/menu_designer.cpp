@@ -134,7 +134,12 @@ MenuDesigner::MenuDesigner(const QVector<ScriptLine> &lines, bool existing, Host
     auto *middle = new QHBoxLayout;
     middle->addWidget(m_list, 1);
     auto *bars = new QVBoxLayout;
+    auto *moveLabel = new QLabel(QStringLiteral("Position"), this);
+    auto *levelLabel = new QLabel(QStringLiteral("Ebene"), this);
+    bars->addWidget(moveLabel, 0, Qt::AlignHCenter);
     bars->addWidget(m_moveBar, 0, Qt::AlignHCenter);
+    bars->addSpacing(8);
+    bars->addWidget(levelLabel, 0, Qt::AlignHCenter);
     bars->addWidget(m_levelBar, 0, Qt::AlignHCenter);
     bars->addStretch();
     middle->addLayout(bars);
