@@ -3,6 +3,8 @@
 #include "property_window.h"
 
 #include <QButtonGroup>
+#include <QCloseEvent>
+#include <QShortcut>
 #include <QCheckBox>
 #include <QEvent>
 #include <QGridLayout>
@@ -84,7 +86,20 @@ PropertyWindow::PropertyWindow(QWidget *parent) : QWidget(parent, Qt::Tool)
     connect(preview, &QPushButton::clicked, this, &PropertyWindow::previewClicked);
     connect(finish, &QPushButton::clicked, this, &PropertyWindow::finishClicked);
 
+    auto *f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    connect(f5, &QShortcut::activated, this, &PropertyWindow::previewClicked);
+
     resize(340, 580);
+}
+
+void PropertyWindow::closeEvent(QCloseEvent *event)
+{
+    if (!event->spontaneous()) {
+        QWidget::closeEvent(event);
+        return;
+    }
+    event->ignore();
+    emit finishClicked();
 }
 
 int PropertyWindow::tool() const { return m_tools->checkedId() < 0 ? 0 : m_tools->checkedId(); }

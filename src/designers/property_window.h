@@ -48,6 +48,8 @@ signals:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Without it the designer could not go on: closing it means "Fertig".
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     struct Row {
