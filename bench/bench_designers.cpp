@@ -57,26 +57,31 @@ void BM_OpenDialogDesigner200(benchmark::State &state)
 }
 BENCHMARK(BM_OpenDialogDesigner200)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// One pointer move of a drag, including the repaint of the mock-up it causes.
+// One pointer move of a drag, including the repaint it causes (screen rate: under 16.7 ms).
 void BM_DragStep200(benchmark::State &state)
 {
     ScriptedHost host;
     DialogDesigner d(bigDialog(200), setup(host));
     d.show();
+    QCoreApplication::processEvents();
     QWidget *surface = d.surface();
+    const QPoint start = d.control(55)->pos();
     QPoint at = d.control(55)->geometry().center();
     QMouseEvent press(QEvent::MouseButtonPress, at, surface->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
                       Qt::NoModifier);
     QApplication::sendEvent(surface, &press);
     int step = 0;
     for (auto _ : state) {
-        const QPoint to = at + QPoint(step % 40, (step / 2) % 30);
+        const QPoint to = at + QPoint(4 + step % 40, 4 + (step / 2) % 30);
         ++step;
         QMouseEvent move(QEvent::MouseMove, to, surface->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
                          Qt::NoModifier);
         QApplication::sendEvent(surface, &move);
-        d.repaint();
+        // The repaint the move asked for, as the event loop does it.
+        QCoreApplication::processEvents();
     }
+    if (d.control(55)->pos() == start && step > 1)
+        state.SkipWithError("the element did not follow the pointer");
     QMouseEvent release(QEvent::MouseButtonRelease, at, surface->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
                         Qt::NoModifier);
     QApplication::sendEvent(surface, &release);

@@ -609,9 +609,16 @@ void DialogDesigner::movedTo(QMouseEvent *event)
         const QPoint target = p - m_grabOffset;
         const QPoint snapped(snapPx(target.x()), snapPx(target.y()));
         const QPoint delta = snapped - m_dragStart.at(lead).topLeft();
-        for (int k = 0; k < m_selection.size(); ++k)
-            control(m_selection.at(k))->move(m_dragStart.at(k).topLeft() + delta);
-        m_surface->update();
+        // Only where the elements were and are now is drawn anew: a drag stays at screen rate
+        // on a dialog of hundreds of elements.
+        QRegion dirty;
+        for (int k = 0; k < m_selection.size(); ++k) {
+            QWidget *w = control(m_selection.at(k));
+            dirty += w->geometry().adjusted(-kGripSize - 2, -kGripSize - 2, kGripSize + 2, kGripSize + 2);
+            w->move(m_dragStart.at(k).topLeft() + delta);
+            dirty += w->geometry().adjusted(-kGripSize - 2, -kGripSize - 2, kGripSize + 2, kGripSize + 2);
+        }
+        m_surface->update(dirty);
         break;
     }
     case Drag::Grip: {
@@ -628,8 +635,11 @@ void DialogDesigner::movedTo(QMouseEvent *event)
             r.setRight(snapPx(m_gripStart.right() + 1 + d.x()) - 1);
         // A side may not pass the opposite one.
         if (r.width() > 0 && r.height() > 0) {
-            control(current())->setGeometry(r);
-            m_surface->update();
+            QWidget *w = control(current());
+            const QRect before = w->geometry();
+            w->setGeometry(r);
+            const int m = kGripSize + 2;
+            m_surface->update(QRegion(before.adjusted(-m, -m, m, m)) + r.adjusted(-m, -m, m, m));
         }
         break;
     }

@@ -5,6 +5,7 @@
 #include "script/catalogue.h"
 #include "script/params.h"
 
+#include <QHash>
 #include <QSet>
 #include <functional>
 
@@ -29,7 +30,6 @@ MenuLine parse(const QString &params)
     return m;
 }
 
-bool sameName(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 bool isSkippable(const ScriptLine &line)
 {
@@ -52,14 +52,16 @@ QVector<MenuRow> MenuRowsFromLines(const QVector<ScriptLine> &lines)
     for (const ScriptLine &l : lines)
         if (l.Code == Cmd::AnzeigeMenue && !(l.Flags & LineFlag::CommentedOut))
             items.append(parse(l.Params));
+    // The lines of each menu field in order, and the names that items open as submenus.
+    QHash<QString, QVector<int>> byMenu;
+    QSet<QString> submenus;
+    for (int i = 0; i < items.size(); ++i) {
+        byMenu[items.at(i).menu.toCaseFolded()].append(i);
+        if (items.at(i).opens && !items.at(i).id.isEmpty())
+            submenus.insert(items.at(i).id.toCaseFolded());
+    }
+    auto isChild = [&](int i) { return submenus.contains(items.at(i).menu.toCaseFolded()); };
     QVector<bool> placed(items.size(), false);
-    // Lines whose menu field names an item that opens a submenu belong below that item.
-    auto isChild = [&](const MenuLine &m) {
-        for (const MenuLine &o : items)
-            if (o.opens && !o.id.isEmpty() && sameName(o.id, m.menu))
-                return true;
-        return false;
-    };
     QVector<MenuRow> rows;
     std::function<void(int, int)> place = [&](int i, int level) {
         placed[i] = true;
@@ -77,22 +79,22 @@ QVector<MenuRow> MenuRowsFromLines(const QVector<ScriptLine> &lines)
         rows.append(row);
         if (!m.opens || m.id.isEmpty())
             return;
-        for (int j = 0; j < items.size(); ++j)
-            if (!placed[j] && sameName(items.at(j).menu, m.id))
+        // Lines whose menu field names this item belong below it; each is placed once.
+        for (int j : byMenu.value(m.id.toCaseFolded()))
+            if (!placed[j])
                 place(j, level + 1);
     };
     // Top-level menus in the order they first appear; a second pass places what a cycle of
     // submenus left over, so no line is lost.
     for (int pass = 0; pass < 2; ++pass) {
         for (int i = 0; i < items.size(); ++i) {
-            if (placed[i] || (pass == 0 && isChild(items.at(i))))
+            if (placed[i] || (pass == 0 && isChild(i)))
                 continue;
-            const QString menu = items.at(i).menu;
             MenuRow menuRow;
-            menuRow.caption = menu;
+            menuRow.caption = items.at(i).menu;
             rows.append(menuRow);
-            for (int j = i; j < items.size(); ++j)
-                if (!placed[j] && sameName(items.at(j).menu, menu) && (pass == 1 || !isChild(items.at(j))))
+            for (int j : byMenu.value(items.at(i).menu.toCaseFolded()))
+                if (!placed[j] && (pass == 1 || !isChild(j)))
                     place(j, 1);
         }
     }
@@ -134,16 +136,22 @@ QVector<ScriptLine> MenuLinesFromRows(const QVector<MenuRow> &rows)
 
 std::optional<MenuProblem> CheckMenu(const QVector<MenuRow> &rows)
 {
+    QHash<QString, QVector<int>> byId;
+    for (int i = 0; i < rows.size(); ++i)
+        if (rows.at(i).level > 0 && !rows.at(i).id.isEmpty())
+            byId[rows.at(i).id.toCaseFolded()].append(i);
     for (int i = 0; i < rows.size(); ++i) {
         const MenuRow &r = rows.at(i);
         const bool hasNext = i + 1 < rows.size();
         if (r.level > 0 && hasNext && rows.at(i + 1).level > r.level && r.id.trimmed().isEmpty())
             return MenuProblem{i, QStringLiteral("Submenü muss eine ID haben"), true};
         // Only item IDs that are given count: the runtime numbers items without one itself.
-        if (r.level > 0 && !r.id.isEmpty())
-            for (int j = i + 1; j < rows.size(); ++j)
-                if (rows.at(j).level > 0 && sameName(rows.at(j).id, r.id))
+        if (r.level > 0 && !r.id.isEmpty()) {
+            const QVector<int> &same = byId.value(r.id.toCaseFolded());
+            for (int j : same)
+                if (j > i)
                     return MenuProblem{j, QStringLiteral("ID schon vergeben"), false};
+        }
         if (hasNext && rows.at(i + 1).level > r.level + 1)
             return MenuProblem{i + 1, QStringLiteral("Ebene übersprungen"), false};
     }
