@@ -302,6 +302,17 @@ void DialogDesigner::showEvent(QShowEvent *event)
         if (r.width() > 100 && r.height() > 100)
             m_props->setGeometry(r);
     }
+    // Whatever was kept, the window fits on the screen, buttons included.
+    if (QScreen *s = screen()) {
+        const QRect avail = s->availableGeometry();
+        QRect r = m_props->geometry();
+        const int titleBar = 32; // not known before the window is shown
+        r.setSize(r.size().boundedTo(avail.size() - QSize(16, titleBar + 16)));
+        r.moveLeft(std::clamp(r.left(), avail.left(), std::max(avail.left(), avail.right() - r.width())));
+        r.moveTop(std::clamp(r.top(), avail.top() + titleBar,
+                             std::max(avail.top() + titleBar, avail.bottom() - r.height() - 8)));
+        m_props->setGeometry(r);
+    }
     m_props->show();
     m_surface->setFocus();
     m_loadPos = pos();

@@ -22,7 +22,7 @@ QString PreviewWindowParams(const QString &params)
     QString kept;
     for (const OptionToken &t : OptionTokens(options)) {
         switch (t.letter.unicode()) {
-        case 'Q': case 'D': case 'U': case 'G': case 'M': case 'J': continue;
+        case 'Q': case 'D': case 'U': case 'G': case 'M': case 'J': case 'C': continue;
         default: kept += OptionText(t);
         }
     }
@@ -72,15 +72,24 @@ void DisplayPreview::runLine(const ScriptLine &line)
     }
 }
 
-ViewWindow *DisplayPreview::show(const QVector<ScriptLine> &lines, bool centred)
+ViewWindow *DisplayPreview::show(const QVector<ScriptLine> &lines, bool centred, bool activate)
 {
     close();
     ViewSystem &views = AttachDisplay(*m_ip);
     views.makeMainCurrent();
+    if (ViewWindow *w = views.mainView()) {
+        w->setAttribute(Qt::WA_ShowWithoutActivating, !activate);
+        // Already shown, the window line neither shows nor activates it again.
+        if (!activate)
+            w->show();
+    }
     for (const ScriptLine &line : lines) {
         ScriptLine l = line;
-        if (l.Code == Cmd::Anzeigefenster)
+        if (l.Code == Cmd::Anzeigefenster) {
             l.Params = PreviewWindowParams(l.Params);
+            if (!activate)
+                l.Params.chop(1); // the C that would activate it
+        }
         runLine(l);
     }
     m_window = views.mainView();
@@ -93,7 +102,8 @@ ViewWindow *DisplayPreview::show(const QVector<ScriptLine> &lines, bool centred)
             }
         m_window->show();
         m_window->raise();
-        m_window->activateWindow();
+        if (activate)
+            m_window->activateWindow();
     }
     return m_window;
 }

@@ -27,8 +27,9 @@ public:
     Interpreter &interpreter() { return *m_ip; }
     // Runs the window, element and list lines as the runtime would and shows the window.
     // Options that would block, print, close or pick another window are left out; centred
-    // puts the window in the middle of the screen.
-    ViewWindow *show(const QVector<ScriptLine> &lines, bool centred);
+    // puts the window in the middle of the screen; without activate the keyboard stays where
+    // it is (a list of templates stepped through with the arrows).
+    ViewWindow *show(const QVector<ScriptLine> &lines, bool centred, bool activate = true);
     // An empty display window of the given size for menus (client size in millimetres).
     ViewWindow *emptyWindow(const QString &title);
     void runLine(const ScriptLine &line);
@@ -41,7 +42,7 @@ private:
 };
 
 // The window line's options without those that block (Q), print (D), remove (U), choose another
-// window (G) or maximise/minimise (M, J).
+// window (G) or maximise/minimise (M, J), and with one C at the end that shows it.
 QString PreviewWindowParams(const QString &params);
 
 } // namespace velmo

@@ -71,7 +71,7 @@ TemplateChooser::TemplateChooser(const TemplateFile &file, Host &host, Desktop *
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     // The left screen edge, in the middle from top to bottom; then the place it had last.
-    resize(pixels(3600), pixels(4800));
+    resize(pixels(4500), pixels(4800));
     if (QScreen *screen = QGuiApplication::primaryScreen()) {
         const QRect avail = screen->availableGeometry();
         move(avail.left(), avail.top() + (avail.height() - height()) / 2);
@@ -102,7 +102,7 @@ void TemplateChooser::choose(const QString &name)
     m_insert->setEnabled(true);
     if (!m_preview)
         m_preview = std::make_unique<DisplayPreview>(m_host, m_desktop, QString(), QString());
-    m_preview->show(ExtractTemplate(m_file.lines, name), true);
+    m_preview->show(ExtractTemplate(m_file.lines, name), true, false);
     // The list keeps the keyboard, so the arrows go on through the templates.
     activateWindow();
     m_list->setFocus();
