@@ -355,3 +355,40 @@ TEST_F(DialogDesignerTest, PreviewRunsTheLinesInTheRuntimesDisplayCode)
     d->close();
     EXPECT_FALSE(d->preview() && d->preview()->window());
 }
+
+TEST_F(DialogDesignerTest, TheColourAndPictureChoosersFillTheirRowsAndSetThem)
+{
+    DesignerSetup setup;
+    setup.host = &host;
+    setup.beeper = &beeper;
+    setup.programDir = QStringLiteral("/opt/velmo");
+    QString offered;
+    setup.chooseColour = [&offered](QWidget *, const QString &given) {
+        offered = given;
+        return QStringLiteral("4");
+    };
+    DialogDesigner d(QVector<ScriptLine>{{39, "D|W'100'H'50'E", 0}, {38, "Hallo|LF'2'", 0}, {38, "alt.bmp|B", 0}},
+                     setup);
+    d.show();
+    d.selectElement(0);
+    d.chooseMore(12); // "Textfarbe"
+    EXPECT_EQ(offered, "2");
+    EXPECT_EQ(d.block().elements[0].params, "Hallo|F'4'L");
+
+    // A picture inside the program folder is kept relative to it; a folder that only starts
+    // with the same letters is another folder.
+    d.selectElement(1);
+    host.queueChoice(QStringLiteral("/opt/velmo/bilder/logo.bmp"));
+    d.chooseMore(1);
+    EXPECT_EQ(d.block().elements[1].params, "bilder/logo.bmp|B");
+    EXPECT_EQ(host.shown.last().title, "Bild wählen");
+    EXPECT_TRUE(host.shown.last().mustExist);
+    host.queueChoice(QStringLiteral("/opt/velmo2/logo.bmp"));
+    d.chooseMore(1);
+    EXPECT_EQ(d.block().elements[1].params, "/opt/velmo2/logo.bmp|B");
+    // Cancelled: nothing changes.
+    host.queueChoiceCancel();
+    d.chooseMore(1);
+    EXPECT_EQ(d.block().elements[1].params, "/opt/velmo2/logo.bmp|B");
+    EXPECT_TRUE(d.modified());
+}
