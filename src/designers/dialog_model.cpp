@@ -552,9 +552,11 @@ bool ApplyPropValues(DesignElement &element, const QStringList &values, QString 
         }
         if (value.isEmpty())
             continue;
-        if (value.contains(kApostrophe)) {
+        // An apostrophe would end the value early, a "|" would start a new field.
+        if (value.contains(kApostrophe) || value.contains(u'|')) {
             if (error)
-                *error = QStringLiteral("Ein Apostroph (') ist in \u201E%1\u201C nicht erlaubt.").arg(r.caption);
+                *error = QStringLiteral("Apostroph (') und \u201E|\u201C sind in \u201E%1\u201C nicht erlaubt.")
+                             .arg(r.caption);
             return false;
         }
         out += OptionText(o, value);

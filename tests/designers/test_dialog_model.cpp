@@ -232,6 +232,15 @@ TEST(DialogModel, PropertyRowsShowWhatIsWrittenAndSetKeepsOptionsWithoutRows)
     QString error;
     EXPECT_FALSE(ApplyPropValues(label, values, params, &tab, &error));
     EXPECT_TRUE(error.contains("Tooltiptext")) << error.toStdString();
+    values[7] = "a|b";
+    EXPECT_FALSE(ApplyPropValues(label, values, params, &tab, &error));
+    // The text itself may hold both.
+    values[7] = "";
+    values[1] = "Don't|stop";
+    ASSERT_TRUE(ApplyPropValues(label, values, params, &tab, nullptr));
+    QString text, options;
+    SplitDesignParams(params, text, options);
+    EXPECT_EQ(text, "Don't|stop");
 }
 
 TEST(DialogModel, TheWindowsRowsLeaveItsIconAndGradientOptionsAlone)
