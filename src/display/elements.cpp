@@ -32,7 +32,9 @@ constexpr ElementKind kReadOrder[] = {ElementKind::Button, ElementKind::Option, 
 constexpr ElementKind kWriteOrder[] = {ElementKind::Button, ElementKind::Option, ElementKind::Text,
                                        ElementKind::Label};
 
-QSizeF builtInSize(ElementKind kind)
+} // namespace
+
+QSizeF BuiltInElementSize(ElementKind kind)
 {
     switch (kind) {
     case ElementKind::Button: return {22.5, 8.7};
@@ -46,6 +48,8 @@ QSizeF builtInSize(ElementKind kind)
     return {};
 }
 
+namespace {
+
 QFont elementFont()
 {
     QFont f(QStringLiteral("Liberation Sans"));
@@ -53,30 +57,32 @@ QFont elementFont()
     return f;
 }
 
-QWidget *makeWidget(ViewWindow &view, ElementKind kind, bool checkBox)
+} // namespace
+
+QWidget *CreateElementWidget(QWidget *parent, ElementKind kind, bool checkBox)
 {
     QWidget *w = nullptr;
     switch (kind) {
     case ElementKind::Button:
         if (checkBox) {
-            w = new QCheckBox(view.clientArea());
+            w = new QCheckBox(parent);
         } else {
-            auto *b = new QPushButton(view.clientArea());
+            auto *b = new QPushButton(parent);
             b->setAutoDefault(false);
             w = b;
         }
         break;
     case ElementKind::Option:
-        w = new QRadioButton(view.clientArea());
+        w = new QRadioButton(parent);
         break;
     case ElementKind::Image: {
-        auto *l = new QLabel(view.clientArea());
+        auto *l = new QLabel(parent);
         l->setScaledContents(true);
         w = l;
         break;
     }
     case ElementKind::Text: {
-        auto *e = new QPlainTextEdit(view.clientArea());
+        auto *e = new QPlainTextEdit(parent);
         e->setTabChangesFocus(true);
         e->document()->setDocumentMargin(1);
         e->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -84,7 +90,7 @@ QWidget *makeWidget(ViewWindow &view, ElementKind kind, bool checkBox)
         break;
     }
     case ElementKind::Label: {
-        auto *l = new QLabel(view.clientArea());
+        auto *l = new QLabel(parent);
         l->setTextFormat(Qt::PlainText);
         l->setWordWrap(true);
         l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -92,15 +98,46 @@ QWidget *makeWidget(ViewWindow &view, ElementKind kind, bool checkBox)
         break;
     }
     case ElementKind::List:
-        w = new QListWidget(view.clientArea());
+        w = new QListWidget(parent);
         break;
     case ElementKind::Combo:
-        w = new QComboBox(view.clientArea());
+        w = new QComboBox(parent);
         break;
     }
     w->setFont(elementFont());
     return w;
 }
+
+ElementType ElementTypeOf(const QString &options)
+{
+    bool K = false, B = false, T = false, L = false, P = false;
+    QChar letter;
+    QString value;
+    int position = 0;
+    while (NextOption(options, letter, value, position)) {
+        switch (letter.unicode()) {
+        case 'K': K = true; break;
+        case 'B': B = true; break;
+        case 'T': T = true; break;
+        case 'L': L = true; break;
+        case 'P': P = true; break;
+        default: break;
+        }
+    }
+    ElementType type;
+    type.kind = L ? ElementKind::Label : T ? ElementKind::Text : B ? ElementKind::Image : P ? ElementKind::Option
+                                                                                          : ElementKind::Button;
+    type.checkBox = type.kind == ElementKind::Button && K;
+    return type;
+}
+
+namespace {
+
+QWidget *makeWidget(ViewWindow &view, ElementKind kind, bool checkBox)
+{
+    return CreateElementWidget(view.clientArea(), kind, checkBox);
+}
+
 
 Element *findById(ViewWindow &view, ElementKind kind, const QString &id)
 {
@@ -203,7 +240,7 @@ Element &newElement(ViewWindow &view, ElementKind kind, bool checkBox)
     e->checkBox = checkBox;
     e->widget = makeWidget(view, kind, checkBox);
     if (array.empty()) {
-        const QSizeF size = builtInSize(kind);
+        const QSizeF size = BuiltInElementSize(kind);
         e->widget->setGeometry(0, 0, view.pxX(size.width()), view.pxY(size.height()));
     } else {
         e->widget->setGeometry(array.front()->widget->geometry());
@@ -566,7 +603,7 @@ void ExecAnzeigeElement(Interpreter &ip, Exec &exec)
     bool &leftGiven = place.leftGiven, &topGiven = place.topGiven;
     QString id, tooltip;
     bool idGiven = false, focusOnly = false, centre = false;
-    bool K = false, B = false, T = false, L = false, P = false, D = false, cancel = false, U = false, A = false,
+    bool K = false, P = false, D = false, cancel = false, U = false, A = false,
          V = false, R = false, M = false, S = false, N = false, J = false;
     int align = 0, maxLength = 0;
     quint32 colour = 0;
@@ -583,9 +620,6 @@ void ExecAnzeigeElement(Interpreter &ip, Exec &exec)
         case 'Z': centre = true; break;
         case 'Q': align = int(std::clamp(std::lround(ip.Calculate(value)), 0L, 2L)); break;
         case 'K': K = true; break;
-        case 'B': B = true; break;
-        case 'T': T = true; break;
-        case 'L': L = true; break;
         case 'P': P = true; break;
         case 'D': D = true; break;
         case 'C':
@@ -629,11 +663,7 @@ void ExecAnzeigeElement(Interpreter &ip, Exec &exec)
     if (height > 0 && height < 3)
         height = 2;
 
-    const ElementKind kind = L ? ElementKind::Label
-                           : T ? ElementKind::Text
-                           : B ? ElementKind::Image
-                           : P ? ElementKind::Option
-                               : ElementKind::Button;
+    const ElementKind kind = ElementTypeOf(options).kind;
     auto &array = view->elements(kind);
     Element *found = idGiven ? findById(*view, kind, id) : nullptr;
     const bool isNew = !found;

@@ -4,6 +4,7 @@
 
 #include "pictures.h"
 
+#include <QSizeF>
 #include <QString>
 
 class QWidget;
@@ -26,6 +27,20 @@ struct Placement {
     // Takes one option; false when the letter is not a placement option.
     bool take(QChar letter, const QString &value, double clientW, double clientH);
 };
+
+// The kind a "Anzeige-Element" option string makes: the first of L, T, B, P in this order
+// wins; K makes a check box only when none of them is given. Letters are read one by one, so
+// a value such as I'OK' never counts.
+struct ElementType {
+    ElementKind kind = ElementKind::Button;
+    bool checkBox = false;
+};
+ElementType ElementTypeOf(const QString &options);
+// The size an element gets when its line gives none (millimetres).
+QSizeF BuiltInElementSize(ElementKind kind);
+// The control of a kind as display windows show it (class, font and settings), not yet
+// shown; the designer's mock-up uses the same.
+QWidget *CreateElementWidget(QWidget *parent, ElementKind kind, bool checkBox);
 
 struct Element {
     ElementKind kind = ElementKind::Button;

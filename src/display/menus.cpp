@@ -180,6 +180,8 @@ void buildMenuItem(Interpreter &ip, ViewWindow &view, const QString &params)
         return;
     }
     QAction *action = target->addAction(caption);
+    // The ID rides along, so a window can tell which item was chosen without a script run.
+    action->setData(id);
     item->action = action;
     Interpreter *interpreter = &ip;
     ViewSystem *system = &views;

@@ -129,6 +129,23 @@ bool EditorDocument::InsertLines(int index, const QVector<ScriptLine> &lines, Un
     return true;
 }
 
+bool EditorDocument::ReplaceLines(int first, int count, const QVector<ScriptLine> &lines)
+{
+    if (first < 0 || count < 0 || first + count > m_script.LineCount() || !canInsert(int(lines.size()) - count))
+        return false;
+    const QVector<ScriptLine> old(m_script.lines().begin() + first, m_script.lines().begin() + first + count);
+    m_script.removeLines(first, count);
+    if (!m_script.insertLines(first, lines)) {
+        m_script.insertLines(first, old);
+        return false;
+    }
+    m_undo.SetUndoReplace(first, int(lines.size()), old);
+    emit undoChanged();
+    InsertedLineCount = int(lines.size());
+    changed(first, count == lines.size() ? first + count - 1 : -1);
+    return true;
+}
+
 void EditorDocument::RemoveLine(int index, bool noUndo)
 {
     RemoveLines(index, 1, noUndo ? UndoRecord::None : UndoRecord::OneStep);
@@ -186,7 +203,9 @@ bool EditorDocument::DoUndo(int *lineToShow)
     const UndoStore::Step &newest = m_undo.steps().back();
     const int first = newest.index;
     // A change step keeps the line count, so only its own rows need repainting.
-    const int last = newest.action == UndoAction::Change ? first + newest.count - 1 : -1;
+    const int last = newest.action == UndoAction::Change && newest.count == newest.lines.size()
+                         ? first + newest.count - 1
+                         : -1;
     const int line = m_undo.DoUndo(m_script);
     emit undoChanged();
     changed(std::min(first, m_script.LineCount()), last);

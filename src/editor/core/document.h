@@ -58,6 +58,9 @@ public:
     static ScriptLine NewLineFromCommand(int code);
     // All or nothing; O(lines + script).
     bool InsertLines(int index, const QVector<ScriptLine> &lines, UndoRecord record = UndoRecord::StepPerLine);
+    // Lines first..first+count-1 give way to lines, as one "Änderung" step that "Rückgängig"
+    // takes back whole (a designer's block written back). All or nothing.
+    bool ReplaceLines(int first, int count, const QVector<ScriptLine> &lines);
     // Removes one line ("Löschen" step unless noUndo); nothing for index < 0 or >= LineCount().
     void RemoveLine(int index, bool noUndo = false);
     // Removes lines first..first+count-1 (clipped; the trailing row stays).

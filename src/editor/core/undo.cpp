@@ -40,6 +40,14 @@ void UndoStore::SetUndoLines(int action, int index, const QVector<ScriptLine> &l
     m_steps.push_back(Step{action, index, int(lines.size()), lines, false});
 }
 
+void UndoStore::SetUndoReplace(int index, int newCount, const QVector<ScriptLine> &oldLines)
+{
+    if (index < 0 || newCount < 0 || (newCount == 0 && oldLines.isEmpty()))
+        return;
+    makeRoom();
+    m_steps.push_back(Step{UndoAction::Change, index, newCount, oldLines, false});
+}
+
 void UndoStore::makeRoom()
 {
     if (int(m_steps.size()) < kMaxSteps)
@@ -64,6 +72,11 @@ int UndoStore::DoUndo(Script &script)
         script.removeLines(step.index, step.count);
         return step.index;
     case UndoAction::Change:
+        if (step.count != step.lines.size()) {
+            script.removeLines(step.index, std::min(step.count, script.LineCount() - step.index));
+            script.insertLines(std::min(step.index, script.LineCount()), step.lines);
+            return step.index;
+        }
         for (int i = 0; i < step.lines.size() && step.index + i < script.LineCount(); ++i)
             script.editLine(step.index + i) = step.lines[i];
         return step.index;

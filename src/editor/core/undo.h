@@ -28,6 +28,9 @@ public:
     void SetUndo(int action, int index, int count, const Script &script, bool withPrevious = false);
     // Records a step with the given line copies (for steps whose lines are no longer in place).
     void SetUndoLines(int action, int index, const QVector<ScriptLine> &lines);
+    // Records the replacement of oldLines at index by newCount lines: one "Änderung" step that
+    // puts the old lines back whatever their number.
+    void SetUndoReplace(int index, int newCount, const QVector<ScriptLine> &oldLines);
     // Undoes the newest step on script. Returns the index after the last undone line, or -1
     // when there was nothing to undo.
     int DoUndo(Script &script);

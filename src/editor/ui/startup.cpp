@@ -72,7 +72,7 @@ int runOnly(const EditorStart &start, const QStringList &args, bool console)
     return QApplication::exec();
 }
 
-int editor(const EditorStart &start)
+int editor(const EditorStart &start, const EditorExtension &extend)
 {
     const std::unique_ptr<Environment> env = compose(false);
     Interpreter &in = env->interpreter;
@@ -85,6 +85,8 @@ int editor(const EditorStart &start)
     EditorPaths paths;
     paths.programDir = QCoreApplication::applicationDirPath();
     MainWindow window(in, *env->host, beeper, paths);
+    if (extend)
+        extend(window, *env->host, beeper, paths);
     window.setStartFile(start.file.isEmpty() ? window.settings().Skript : start.file);
     // Logging out asks like quitting does, and a refusal keeps the session.
     QObject::connect(qApp, &QGuiApplication::commitDataRequest, &window, [&window](QSessionManager &manager) {
@@ -130,7 +132,7 @@ EditorStart ParseEditorArguments(const QStringList &args, const QString &program
     return start;
 }
 
-int VelmoEditMain(int argc, char **argv)
+int VelmoEditMain(int argc, char **argv, const EditorExtension &extend)
 {
     // Taken before Qt sees argv: script parameters such as "-style" belong to the script.
     QStringList args;
@@ -167,7 +169,7 @@ int VelmoEditMain(int argc, char **argv)
         app.setQuitOnLastWindowClosed(false);
         return runOnly(start, args, console);
     }
-    return editor(start);
+    return editor(start, extend);
 }
 
 } // namespace velmo

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace velmo {
 
@@ -19,7 +20,15 @@ struct EditorStart {
 // script names mean.
 EditorStart ParseEditorArguments(const QStringList &args, const QString &programFolder, const QString &callerFolder);
 
-// The whole program; main() only hands over argc and argv.
-int VelmoEditMain(int argc, char **argv);
+class Beeper;
+class Host;
+class MainWindow;
+struct EditorPaths;
+
+// What the program adds to the editor's window from libraries above this one (the designers).
+using EditorExtension = std::function<void(MainWindow &, Host &, Beeper &, const EditorPaths &)>;
+
+// The whole program; main() hands over argc, argv and the window's extensions.
+int VelmoEditMain(int argc, char **argv, const EditorExtension &extend = {});
 
 } // namespace velmo
