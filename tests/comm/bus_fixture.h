@@ -21,10 +21,12 @@ namespace velmo::test {
 
 class PrivateBus {
 public:
-    PrivateBus()
+    // configFile: a bus configuration of the test instead of the standard session bus.
+    explicit PrivateBus(const QString &configFile = QString())
     {
-        m_daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                                       QStringLiteral("--print-address=1")});
+        m_daemon.start(QStringLiteral("dbus-daemon"),
+                       {configFile.isEmpty() ? QStringLiteral("--session") : QStringLiteral("--config-file=") + configFile,
+                        QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
         if (m_daemon.waitForStarted(10000)) {
             QElapsedTimer clock;
             clock.start();
@@ -92,15 +94,21 @@ public:
 };
 
 // dbus-send as any program of the user would use it; the printed reply.
-inline QString dbusSend(const PrivateBus &bus, const QStringList &args, int *exitCode = nullptr)
+// asUser: another user's numeric id (needs root), through setpriv.
+inline QString dbusSend(const PrivateBus &bus, const QStringList &args, int *exitCode = nullptr, int asUser = -1)
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address);
     p.setProcessEnvironment(env);
-    p.start(QStringLiteral("dbus-send"), QStringList{QStringLiteral("--session"), QStringLiteral("--print-reply"),
-                                                     QStringLiteral("--reply-timeout=15000")}
-                                             + args);
+    QStringList command{QStringLiteral("dbus-send"), QStringLiteral("--session"), QStringLiteral("--print-reply"),
+                        QStringLiteral("--reply-timeout=15000")};
+    if (asUser >= 0)
+        command = QStringList{QStringLiteral("--reuid=%1").arg(asUser), QStringLiteral("--regid=%1").arg(asUser),
+                              QStringLiteral("--clear-groups")}
+                  + command;
+    const QString program = asUser >= 0 ? QStringLiteral("setpriv") : command.takeFirst();
+    p.start(program, command + args);
     // The event loop keeps running: the test itself may serve the call.
     [[maybe_unused]] const bool ended = QTest::qWaitFor([&p] { return p.state() == QProcess::NotRunning; }, 20000);
     if (exitCode)

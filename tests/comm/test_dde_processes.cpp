@@ -4,6 +4,7 @@
 #include "comm/dde_names.h"
 
 #include <QFile>
+#include <unistd.h>
 
 using namespace velmo;
 using namespace velmo::test;
@@ -153,4 +154,37 @@ TEST_F(DdeProcesses, AScriptAloneTalksToItself)
     ASSERT_TRUE(alone.waitForEnd());
     EXPECT_EQ(alone.process.exitCode(), 0) << alone.process.readAllStandardError().toStdString();
     EXPECT_EQ(log("alone.txt"), (QStringList{"Antwort eigenes", "Start", "fertig"}));
+}
+
+// A bus that lets other users in (as a TCP bus may): their calls are refused, the owner's served.
+TEST(DdeForeignUser, CallsOfAnotherUserAreRefused)
+{
+    if (getuid() != 0)
+        GTEST_SKIP() << "needs root to call as another user";
+    QTemporaryDir dir;
+    const QString config = dir.filePath("bus.conf");
+    writeFile(config, "<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen><auth>EXTERNAL</auth>"
+                      "<policy context=\"default\"><allow user=\"*\"/><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                      "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>");
+    PrivateBus bus(config);
+    ASSERT_TRUE(bus.ok());
+    Sandbox box;
+    writeFile(box.path("work") + "/server.vlm", scriptText(QStringList{"22\tDDE=geheim", "31\tE"} + eventLog("server.txt")));
+    VelmoProcess server(box, bus, "server.vlm");
+    ASSERT_TRUE(bus.waitForOwner(kShared));
+
+    for (const char *method : {"Execute", "Poke", "Request"}) {
+        int code = 0;
+        const QStringList args = QString::fromLatin1(method) == "Poke" ? QStringList{"string:L_DDE", "string:x"}
+                                                                        : QStringList{"string:AUFRUF Start"};
+        const QString out = dbusSend(bus, QStringList{"--dest=" + kShared, "/Velmo", "org.velmo.Dde." + QString::fromLatin1(method)} + args,
+                                     &code, 65534);
+        EXPECT_NE(code, 0) << method;
+        EXPECT_TRUE(out.contains("AccessDenied")) << out.toStdString();
+    }
+    int code = -1;
+    EXPECT_TRUE(dbusSend(bus, {"--dest=" + kShared, "/Velmo", "org.velmo.Dde.Request", "string:L_DDE"}, &code).contains("geheim"));
+    dbusSend(bus, {"--dest=" + kShared, "/Velmo", "org.velmo.Dde.Execute", "string:BEENDEN"}, &code);
+    ASSERT_TRUE(server.waitForEnd());
+    EXPECT_EQ(QString::fromUtf8(readFile(box.path("work") + "/server.txt")), "Abbruch\r\n");
 }
