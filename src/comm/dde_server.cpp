@@ -88,6 +88,9 @@ bool DdeServer::callerAllowed()
     const QString sender = message().service();
     auto known = m_callerAllowed.constFind(sender);
     if (known == m_callerAllowed.cend()) {
+        // Callers that never connect (dbus-send) are not watched; keep the cache small.
+        if (m_callerAllowed.size() >= 1024)
+            m_callerAllowed.clear();
         // The bus daemon knows who is at the other end; a TCP bus may carry other users.
         const QDBusReply<uint> uid = connection().interface()->serviceUid(sender);
         known = m_callerAllowed.insert(sender, uid.isValid() && uid.value() == getuid());
@@ -158,10 +161,9 @@ bool DdeServer::Connect()
     if (!callerAllowed())
         return false;
     const QString client = message().service();
-    if (!m_clients.contains(client)) {
-        m_clients.insert(client);
+    if (!m_watcher->watchedServices().contains(client))
         m_watcher->addWatchedService(client);
-    }
+    m_clients.insert(client);
     return true;
 }
 
@@ -199,19 +201,18 @@ void DdeServer::Disconnect()
 {
     if (!callerAllowed())
         return;
-    const QString client = message().service();
-    if (m_clients.remove(client))
-        m_watcher->removeWatchedService(client);
+    // The client stays watched (one match rule less to change per conversation) until it
+    // leaves the bus.
+    m_clients.remove(message().service());
     linkClosed();
 }
 
 void DdeServer::clientGone(const QString &name)
 {
     m_callerAllowed.remove(name);
-    if (m_clients.remove(name)) {
-        m_watcher->removeWatchedService(name);
+    m_watcher->removeWatchedService(name);
+    if (m_clients.remove(name))
         linkClosed();
-    }
 }
 
 } // namespace velmo
