@@ -45,15 +45,15 @@ private:
 
 TEST(OleObject, ValuesBecomeTextByOneRule)
 {
-    const QLocale saved;
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    EXPECT_EQ(DBusValueText(QVariant(true)), "Wahr");
-    EXPECT_EQ(DBusValueText(QVariant(false)), "Falsch");
-    EXPECT_EQ(DBusValueText(QVariant(42u)), "42");
-    EXPECT_EQ(DBusValueText(QVariant(qlonglong(-7))), "-7");
-    EXPECT_EQ(DBusValueText(QVariant(2.5)), "2,5");
-    EXPECT_EQ(DBusValueText(QVariant(QStringList{"x", "y"})), "x\r\ny");
-    QLocale::setDefault(saved);
+    {
+        LocaleGuard german(QLocale::German);
+        EXPECT_EQ(DBusValueText(QVariant(true)), "Wahr");
+        EXPECT_EQ(DBusValueText(QVariant(false)), "Falsch");
+        EXPECT_EQ(DBusValueText(QVariant(42u)), "42");
+        EXPECT_EQ(DBusValueText(QVariant(qlonglong(-7))), "-7");
+        EXPECT_EQ(DBusValueText(QVariant(2.5)), "2,5");
+        EXPECT_EQ(DBusValueText(QVariant(QStringList{"x", "y"})), "x\r\ny");
+    }
 
     EXPECT_EQ(DBusValueFromText("Wahr", "b"), QVariant(true));
     EXPECT_EQ(DBusValueFromText("0", "b"), QVariant(false));
