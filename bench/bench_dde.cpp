@@ -113,12 +113,49 @@ int main(int argc, char **argv)
         runLine(QStringLiteral("48\tAUFRUF Zaehle|X'VelmoRun'T'Velmo'E"));
     const double total = double(t.nsecsElapsed()) / 1e6;
     runLine(QStringLiteral("48\tVARIABLE N|X'VelmoRun'T'Velmo'I'L_DDE'ER"));
-    std::printf("1000 executes \"AUFRUF Zaehle\": %.1f ms in all (%.3f ms each); the server's label ran %s times\n",
-                total, total / 1000, qPrintable(ip.DdeText));
+    const int executed = ip.DdeText.toInt();
+    std::printf("1000 executes \"AUFRUF Zaehle\": %.1f ms in all (%.3f ms each); the server's label ran %d times\n",
+                total, total / 1000, executed);
+
+    // A server whose script is busy in a loop serves between its lines.
+    QFile loopScript(dir.filePath(QStringLiteral("schleife.vlm")));
+    if (!loopScript.open(QIODevice::WriteOnly))
+        return 1;
+    loopScript.write("^Schleife\r\n\xB0" "1.2\r\n22\tDDENAME=Schleife\r\n22\tN=0\r\n19\tL\r\n22\tX=[Rechne [X]+1]\r\n6\tL\r\n"
+                     "19\tZaehle\r\n22\tN=[Rechne [N]+1]\r\n45\t\r\n");
+    loopScript.close();
+    QProcess busy;
+    busy.setProcessEnvironment(env);
+    busy.setWorkingDirectory(dir.path());
+    busy.start(QCoreApplication::applicationDirPath() + QStringLiteral("/VelmoRun"), {loopScript.fileName()});
+    if (!busy.waitForStarted())
+        return 1;
+    const QString busyExecute = QStringLiteral("48\tAUFRUF Zaehle|X'VelmoRun'T'Schleife'E");
+    const QString busyCountLine = QStringLiteral("48\tVARIABLE N|X'VelmoRun'T'Schleife'I'L_DDE'ER");
+    ip.DdeText.clear();
+    for (int i = 0; i < 500 && ip.DdeText.isEmpty(); ++i) {
+        QThread::msleep(10);
+        ip.script = makeScript({QStringLiteral("25\tNein"), busyCountLine});
+        ip.run();
+    }
+    const int before = ip.DdeText.toInt();
+    std::vector<double> busyMs;
+    for (int i = 0; i < 1000; ++i) {
+        QElapsedTimer each;
+        each.start();
+        runLine(busyExecute);
+        busyMs.push_back(double(each.nsecsElapsed()) / 1e6);
+    }
+    runLine(QStringLiteral("48\tVARIABLE N|X'VelmoRun'T'Schleife'I'L_DDE'ER"));
+    const int busyCount = ip.DdeText.toInt() - before;
+    std::printf("1000 executes to a server in a loop: median %.3f ms, p99 %.3f ms; the label ran %d times\n",
+                percentile(busyMs, 0.5), percentile(busyMs, 0.99), busyCount);
+    runLine(QStringLiteral("48\tBEENDEN|X'VelmoRun'T'Schleife'E"));
+    busy.waitForFinished(10000);
 
     runLine(QStringLiteral("48\tBEENDEN|X'VelmoRun'T'Velmo'E"));
     server.waitForFinished(10000);
     daemon.terminate();
     daemon.waitForFinished(5000);
-    return ip.DdeText == u"1000" && wrong == 0 ? 0 : 1;
+    return executed == 1000 && busyCount == 1000 && wrong == 0 ? 0 : 1;
 }

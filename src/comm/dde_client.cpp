@@ -65,8 +65,11 @@ public:
             m_kind = Kind::Self;
             return true;
         }
-        const std::optional<QDBusMessage> reply = call(QStringLiteral("Connect"), {});
-        if (!reply || reply->arguments().value(0).toBool() != true)
+        // Not waited for: calls on one connection arrive in order, so a refusal shows in the
+        // step that follows, and a busy server costs one wait less per conversation.
+        QDBusMessage connect = message(QStringLiteral("Connect"), {});
+        connect.setAutoStartService(false);
+        if (!m_bus->send(connect))
             return false;
         m_kind = Kind::Peer;
         return true;
@@ -199,8 +202,15 @@ void ExecDdeSenden(Interpreter &interp, Exec &exec)
         while (NextOption(options, letter, value, position)) {
             switch (letter.unicode()) {
             case u'K': text = u'[' + text + u']'; break;
-            case u'X': link.service = value; break;
-            case u'T': link.topic = value; break;
+            // Another partner: the next step opens a new link.
+            case u'X':
+                link.close();
+                link.service = value;
+                break;
+            case u'T':
+                link.close();
+                link.topic = value;
+                break;
             case u'I':
                 link.item = value;
                 failed = !link.open() || failed;

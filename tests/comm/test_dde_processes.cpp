@@ -3,6 +3,7 @@
 #include "bus_fixture.h"
 #include "comm/dde_names.h"
 
+#include <QDBusMessage>
 #include <QFile>
 #include <unistd.h>
 
@@ -77,12 +78,22 @@ TEST_F(DdeProcesses, CommandsTextsAndRequestsFromAForeignClient)
                     .contains("UnknownItem"));
     EXPECT_NE(code, 0);
 
+    // A client that connects and then leaves the bus ends its conversation too.
+    {
+        QDBusConnection shortLived = QDBusConnection::connectToBus(bus.address, "kurz");
+        const QDBusMessage reply = shortLived.call(
+            QDBusMessage::createMethodCall(kShared, "/Velmo", "org.velmo.Dde", "Connect"), QDBus::Block, 15000);
+        EXPECT_EQ(reply.arguments().value(0), QVariant(true)) << reply.errorMessage().toStdString();
+    }
+    QDBusConnection::disconnectFromBus("kurz");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return log("server.txt").contains("Ende"); }, 10000));
+
     // The per-process name reaches the same script; BEENDEN in any case is acknowledged.
     EXPECT_TRUE(send(processName(server.pid()), "Execute", {"string:beenden"}).contains("boolean true"));
     ASSERT_TRUE(server.waitForEnd());
     EXPECT_EQ(server.process.exitCode(), 0);
     EXPECT_EQ(log("server.txt"),
-              (QStringList{"Thema Velmo", "Start", "Befehl Hallo Welt", "Text gepokt", "Abbruch"}));
+              (QStringList{"Thema Velmo", "Start", "Befehl Hallo Welt", "Text gepokt", "Ende", "Abbruch"}));
     EXPECT_TRUE(bus.waitForOwner(kShared, false));
 }
 
