@@ -1,6 +1,7 @@
 // FullCommandTable: every executor of the programs, grouped by the file that holds it.
 #include "command_table.h"
 
+#include "comm/dde_client.h"
 #include "commands/files/file_commands.h"
 #include "commands/system/dialog_commands.h"
 #include "commands/system/fonts.h"
@@ -88,10 +89,12 @@ CommandTable FullCommandTable()
     // display/view_commands.cpp
     run[Cmd::Anzeigefenster] = ExecAnzeigefenster;
 
+    // comm/dde_client.cpp
+    run[Cmd::DdeSenden] = ExecDdeSenden;
+
     // Not built yet.
     run[Cmd::Video] = nullptr;
     run[Cmd::SeriellIO] = nullptr;
-    run[Cmd::DdeSenden] = nullptr;
     run[Cmd::ExterneFunktion] = nullptr;
     run[Cmd::TaskleistenSymbol] = nullptr;
     return t;

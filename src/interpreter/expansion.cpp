@@ -94,7 +94,7 @@ bool resolvePlaceholder(Interpreter &ip, QStringView inner, bool noDialogs, QStr
     } else if (p.name.startsWith(u"DATEI.") || p.name.startsWith(u"DRUCKER.")) {
         value = placeholderOwnName(p);
     } else if (p.name.startsWith(u"OLEOBJEKT.")) {
-        value.clear(); // no automation objects on this platform
+        value = ip.comm.callMember ? ip.comm.callMember(p.name.mid(10), blank >= 0 ? &p.arg : nullptr) : QString();
     } else if (l.key.size() >= 2 && l.key.startsWith(u'%') && l.key.endsWith(u'%')) {
         value = environmentValue(l.text.sliced(1, l.text.size() - 2).toString());
     } else {

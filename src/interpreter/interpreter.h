@@ -288,8 +288,22 @@ public:
     } input;
 
     // Text of the last "Lese aus Datei" end-of-file flag, DDE text etc. live with their commands.
+    // DdeText is what arrived ([DDE]); DdeItem is what the DDE server offers to others.
     QString DdeText;
-    QString DdeName;
+    QString DdeItem;
+    QString DdeName = QStringLiteral("Velmo");
+    // The program itself is changing DdeItem: a poke arriving meanwhile raises no event.
+    bool DdeClientBusy = false;
+    // Messages between programs and automation objects plug in here (src/comm); unset: none.
+    struct CommHooks {
+        std::function<void()> topicChanged;                       // after a "DDENAME" write
+        std::function<void(const QString &identifier)> setObject; // "OLEOBJEKT"
+        std::function<void(const QString &member, const QString &value)> setProperty;
+        // [OLEOBJEKT.member argument]; argument null without one.
+        std::function<QString(const QString &member, const QString *argument)> callMember;
+        // "NUMMERWÄHLEN": 0 or the failure code (-2, -3, -4, other).
+        std::function<int(const QString &value)> dial;
+    } comm;
     bool FileEnd = false;
     QString MultimediaResult;
     QString MultimediaError;

@@ -4,6 +4,7 @@
 
 #include "expression.h"
 #include "platform/disks.h"
+#include "platform/joystick.h"
 #include "platform/shell_association.h"
 #include "platform/single_instance.h"
 #include "platform/units.h"
@@ -62,11 +63,6 @@ PlaceholderState &stateOf(Interpreter &ip)
     if (!ip.placeholderState)
         ip.placeholderState = std::make_shared<PlaceholderState>();
     return *ip.placeholderState;
-}
-
-QString zero(Ph &)
-{
-    return QStringLiteral("0");
 }
 
 QString ownName(Ph &p)
@@ -679,6 +675,23 @@ QString ntFamily(Ph &)
     return isGermanLocale() ? QStringLiteral("Wahr") : QStringLiteral("True");
 }
 
+QString joystickCount(Ph &) { return QString::number(JoystickCount()); }
+
+// Axis (param 0..2) or buttons (3) of joystick n, 1 to 16 (anything else is 1); "0" without one.
+QString joystick(Ph &p)
+{
+    const double n = p.arg.isEmpty() ? 1 : std::nearbyint(p.ip.Calculate(p.arg));
+    const std::optional<JoystickState> s = ReadJoystick(JoystickDevice(n >= 1 && n <= 16 ? int(n) : 1));
+    if (!s)
+        return QStringLiteral("0");
+    switch (p.param) {
+    case 0: return QString::number(s->x);
+    case 1: return QString::number(s->y);
+    case 2: return QString::number(s->z);
+    default: return QString::number(s->buttons);
+    }
+}
+
 QString ddeText(Ph &p)
 {
     return p.ip.DdeText;
@@ -780,12 +793,11 @@ const QHash<QString, PlaceholderEntry> &placeholderTable()
             {u"Bildschirm.Farbe", {screenColour}},
             {u"AktFenster", {activeWindow}},
             {u"FENSTERDA", {windowExists}},
-            // No joystick service yet: none connected.
-            {u"Joystick.Anzahl", {.fn = zero, .pure = true}},
-            {u"Joystick.X", {.fn = zero, .pure = true}},
-            {u"Joystick.Y", {.fn = zero, .pure = true}},
-            {u"Joystick.Z", {.fn = zero, .pure = true}},
-            {u"Joystick.Buttons", {.fn = zero, .pure = true}},
+            {u"Joystick.Anzahl", {joystickCount}},
+            {u"Joystick.X", {joystick, 0}},
+            {u"Joystick.Y", {joystick, 1}},
+            {u"Joystick.Z", {joystick, 2}},
+            {u"Joystick.Buttons", {joystick, 3}},
             // Display names are stored without "Anzeige", as the prefix may be left out.
             {u".Taste", {viewKey}},
             {u".TastenCode", {viewKeyCode}},

@@ -166,6 +166,8 @@ bool Interpreter::SetSpecialVariable(const QString &upperName, const QString &va
     if (it == names.cend()) {
         // An object member or an element property: handled, but there is nothing to set them on
         // until automation objects and display windows exist.
+        if (name.startsWith(u"OLEOBJEKT.") && comm.setProperty)
+            comm.setProperty(name.mid(10), value);
         return name.startsWith(u"OLEOBJEKT.") || name.startsWith(u".ELEMENT.");
     }
 
@@ -174,10 +176,13 @@ bool Interpreter::SetSpecialVariable(const QString &upperName, const QString &va
         desktop().setClipboardText(value);
         break;
     case Special::Dde:
-        DdeText = value;
+        // The item other programs read; what arrived ([DDE]) stays.
+        DdeItem = value;
         break;
     case Special::DdeName:
         DdeName = value;
+        if (comm.topicChanged)
+            comm.topicChanged();
         break;
     case Special::Folder: {
         // A missing drive or folder leaves the current folder as it is.
@@ -191,10 +196,13 @@ bool Interpreter::SetSpecialVariable(const QString &upperName, const QString &va
         state.LastAnswer = v >= 0 && v <= 6 ? int(v) : 7;
         break;
     }
-    case Special::Dial:
-        // No dialling service: the answer of a system without a dialer application.
-        ReportError(dialErrorText(-2), QStringLiteral("Fehler beim Wählen"));
+    case Special::Dial: {
+        // Without a dialling service: the answer of a system without a dialer application.
+        const int result = comm.dial ? comm.dial(value) : -2;
+        if (result != 0)
+            ReportError(dialErrorText(result), QStringLiteral("Fehler beim Wählen"));
         break;
+    }
     case Special::Multimedia:
         MultimediaResult.clear();
         MultimediaError = QStringLiteral("Die Multimedia-Schnittstelle steht nicht zur Verfügung.");
@@ -219,7 +227,10 @@ bool Interpreter::SetSpecialVariable(const QString &upperName, const QString &va
             desktop().clickMouse(int(button), false, false);
         break;
     }
-    case Special::OleObject:          // no automation objects on this platform
+    case Special::OleObject:
+        if (comm.setObject)
+            comm.setObject(value);
+        break;
     case Special::Element:            // no display windows yet
     case Special::PrinterOrientation:
     case Special::PrinterSetting:

@@ -337,6 +337,32 @@ QString DefaultApplication(const QString &mimeType)
     return app ? app->desktopId : QString();
 }
 
+QStringList CommandForUrl(const QString &mimeType, const QString &url)
+{
+    if (mimeType.isEmpty())
+        return {};
+    const std::optional<FileApplication> app = Lookup().forType(mimeType);
+    if (!app)
+        return {};
+    const QString group = QStringLiteral("Desktop Entry");
+    const QHash<QString, QString> entry = readGroups(app->desktopFile, {group}, false).value(group);
+    const std::optional<QStringList> args = splitExec(unescapeValue(entry.value(QStringLiteral("Exec"))));
+    if (!args || args->isEmpty())
+        return {};
+    // The URL goes where the first URL or file code stands, the other codes go as usual.
+    QStringList rest = args->mid(1);
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < rest.size() && at < 0; ++i) {
+        if (rest[i].size() == 2 && rest[i].at(0) == u'%' && QStringView(u"uUfF").contains(rest[i].at(1)))
+            at = i;
+    }
+    QStringList command{app->program};
+    if (at < 0)
+        return command + expandFieldCodes(rest, entry, app->desktopFile) + QStringList{url};
+    return command + expandFieldCodes(rest.mid(0, at), entry, app->desktopFile) + QStringList{url}
+           + expandFieldCodes(rest.mid(at + 1), entry, app->desktopFile);
+}
+
 QString DesktopExecArgument(const QString &argument)
 {
     QString a = argument;

@@ -36,6 +36,11 @@ QString ProgramForFile(const QString &nativeFile);
 // parent types are not asked); empty when none.
 QString DefaultApplication(const QString &mimeType);
 
+// The program and arguments that open a URL with the default application of a MIME type
+// ("x-scheme-handler/tel"): the URL takes the place of the Exec line's first URL or file field
+// code, or is appended when it has none. Empty when no usable application is associated.
+QStringList CommandForUrl(const QString &mimeType, const QString &url);
+
 // One argument of a desktop entry's Exec line: quoted when it holds a reserved character,
 // "%" doubled as every field code starts with it.
 QString DesktopExecArgument(const QString &argument);

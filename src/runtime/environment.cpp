@@ -1,6 +1,7 @@
 // ComposeInterpreter and Environment: the wiring every program and test fixture shares.
 #include "environment.h"
 
+#include "comm/comm.h"
 #include "commands/command_table.h"
 #include "display/view_registry.h"
 #include "host/widget_host.h"
@@ -22,6 +23,7 @@ ViewSystem *ComposeInterpreter(Interpreter &ip, const EnvironmentOptions &option
         ip.services.drives.setDrives(LoadDriveMapFromRegistry(ip.services.drives.drives()));
     ip.setCommandTable(FullCommandTable());
     ip.setDesktop(options.desktop);
+    AttachComm(ip, options.ddeServer);
     return options.display ? &AttachDisplay(ip) : nullptr;
 }
 
@@ -58,7 +60,7 @@ std::unique_ptr<Host> MakeHost(HostKind kind)
 Environment::Environment(HostKind kind, std::unique_ptr<Desktop> desktop_)
     : host(MakeHost(kind)), desktop(std::move(desktop_)), interpreter(host.get())
 {
-    views = ComposeInterpreter(interpreter, {.desktop = desktop.get(), .display = true, .registryDrives = true});
+    views = ComposeInterpreter(interpreter, {.desktop = desktop.get(), .display = true, .registryDrives = true, .ddeServer = true});
 }
 
 } // namespace velmo

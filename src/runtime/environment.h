@@ -20,6 +20,8 @@ struct EnvironmentOptions {
     bool display = false;
     // The drive letters from the registry store; they hold for the whole process.
     bool registryDrives = false;
+    // The DDE server on the session bus (the programs; tests start their own bus first).
+    bool ddeServer = false;
 };
 
 // Installs every executor and what the options ask for on an interpreter that already has its

@@ -224,9 +224,14 @@ TEST_F(Variables, AnswerIsClampedAsWritten)
 
 TEST_F(Variables, SpecialNamesAreHandledNotStored)
 {
+    // [DDENAME] reads "Velmo" until a script names another topic.
+    EXPECT_EQ(ip.DdeName, u"Velmo");
+    // "DDE" sets what the server offers; [DDE] keeps what arrived.
+    ip.DdeText = QStringLiteral("empfangen");
     set("DDE", "daten");
     set("DDENAME", "Thema");
-    EXPECT_EQ(ip.DdeText, u"daten");
+    EXPECT_EQ(ip.DdeItem, u"daten");
+    EXPECT_EQ(ip.DdeText, u"empfangen");
     EXPECT_EQ(ip.DdeName, u"Thema");
 
     set("Multimedia", "play x");

@@ -7,7 +7,7 @@
 #include "script/message_options.h"
 #include "script/params.h"
 #include "script/paths.h"
-#include "start_menu_groups.h"
+#include "progman_server.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -361,7 +361,8 @@ void ExecWaehleGruppe(Interpreter &interp, Exec &exec)
     std::optional<QStringList> groups;
     {
         PointerGuard busy(host, Pointer::Busy);
-        groups = StartMenuGroups();
+        if (const std::optional<QString> list = ProgmanRequest(QStringLiteral("Progman")))
+            groups = list->split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     }
     QString answer;
     PointerGuard arrow(host, Pointer::Normal);

@@ -2,6 +2,7 @@
 // directory entry, an item a desktop entry "velmo-<group>-<n>.desktop" the menu lists by name.
 #include "start_menu.h"
 
+#include "progman_server.h"
 #include "start_menu_groups.h"
 
 #include "platform/file_ops.h"
@@ -303,29 +304,31 @@ void ExecStartmenueEintrag(Interpreter &interp, Exec &exec)
     groupFile = rest;
     SplitFirst(groupFile, options, kSep);
     const bool deleteGroup = options.contains(u'G');
-    Progman::Session &session = interp.extension<Progman::Session>();
-
     if (!Progman::Connect()) {
         interp.messageBox(QStringLiteral("Eintrag im Startmenü kann nicht erstellt werden!"), QStringLiteral("Fehler"),
                           Buttons::Ok, Icon::Warning);
         return;
     }
-    // The group file only says that the group is to be created; menus need none.
+    // The group file only says that the group is to be created; menus need none. When the
+    // group cannot be made, no entry goes to the group that was active before.
     if (!groupFile.isEmpty() || deleteGroup) {
-        if (deleteGroup)
-            Progman::DeleteGroup(session, group);
-        else
-            Progman::CreateGroup(session, group);
+        if (deleteGroup) {
+            ProgmanExecute(interp, ProgmanCommandText(QStringLiteral("DeleteGroup"), {group}));
+            return;
+        }
+        if (!group.isEmpty()
+            && !ProgmanExecute(interp, ProgmanCommandText(QStringLiteral("CreateGroup"), {group, groupFile})))
+            return;
     } else if (!group.isEmpty()) {
-        Progman::ShowGroup(session, group);
+        if (!ProgmanExecute(interp, ProgmanCommandText(QStringLiteral("ShowGroup"), {group, QStringLiteral("1")})))
+            return;
     }
-    if (deleteGroup)
-        return;
     PointerGuard busy(interp.host(), Pointer::Busy);
-    Progman::ReplaceItem(session, text);
+    // Replacing finds nothing the first time: that is no reason not to add.
+    ProgmanExecute(interp, ProgmanCommandText(QStringLiteral("ReplaceItem"), {text}));
     // Creating is the default: only I leaves the entry removed.
     if (!options.contains(u'I'))
-        Progman::AddItem(session, file, text, interp.searchContext());
+        ProgmanExecute(interp, ProgmanCommandText(QStringLiteral("AddItem"), {file, text}));
 }
 
 } // namespace velmo
