@@ -1,6 +1,7 @@
 // FullCommandTable: every executor of the programs, grouped by the file that holds it.
 #include "command_table.h"
 
+#include "comm/serial.h"
 #include "commands/files/file_commands.h"
 #include "commands/system/dialog_commands.h"
 #include "commands/system/fonts.h"
@@ -88,9 +89,11 @@ CommandTable FullCommandTable()
     // display/view_commands.cpp
     run[Cmd::Anzeigefenster] = ExecAnzeigefenster;
 
+    // comm/serial.cpp
+    run[Cmd::SeriellIO] = ExecSeriellIO;
+
     // Not built yet.
     run[Cmd::Video] = nullptr;
-    run[Cmd::SeriellIO] = nullptr;
     run[Cmd::DdeSenden] = nullptr;
     run[Cmd::ExterneFunktion] = nullptr;
     run[Cmd::TaskleistenSymbol] = nullptr;
