@@ -15,6 +15,7 @@
 #include "commands/system/start_menu.h"
 #include "commands/system/windows.h"
 #include "display/display.h"
+#include "display/tray_icon.h"
 
 namespace velmo {
 
@@ -88,6 +89,8 @@ CommandTable FullCommandTable()
     run[Cmd::DruckeBild] = ExecDruckeBild;
     // display/view_commands.cpp
     run[Cmd::Anzeigefenster] = ExecAnzeigefenster;
+    // display/tray_icon.cpp
+    run[Cmd::TaskleistenSymbol] = ExecTaskleistenSymbol;
 
     // comm/serial.cpp
     run[Cmd::SeriellIO] = ExecSeriellIO;
@@ -96,7 +99,6 @@ CommandTable FullCommandTable()
     run[Cmd::Video] = nullptr;
     run[Cmd::DdeSenden] = nullptr;
     run[Cmd::ExterneFunktion] = nullptr;
-    run[Cmd::TaskleistenSymbol] = nullptr;
     return t;
 }
 
