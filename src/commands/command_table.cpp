@@ -16,6 +16,7 @@
 #include "commands/system/windows.h"
 #include "display/display.h"
 #include "display/tray_icon.h"
+#include "media/video.h"
 
 namespace velmo {
 
@@ -95,8 +96,10 @@ CommandTable FullCommandTable()
     // comm/serial.cpp
     run[Cmd::SeriellIO] = ExecSeriellIO;
 
+    // media/video.cpp
+    run[Cmd::Video] = ExecVideo;
+
     // Not built yet.
-    run[Cmd::Video] = nullptr;
     run[Cmd::DdeSenden] = nullptr;
     run[Cmd::ExterneFunktion] = nullptr;
     return t;

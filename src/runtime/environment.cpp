@@ -4,6 +4,7 @@
 #include "commands/command_table.h"
 #include "display/view_registry.h"
 #include "host/widget_host.h"
+#include "media/media_control.h"
 #include "platform/registry_store.h"
 #include "script/paths.h"
 
@@ -20,6 +21,7 @@ ViewSystem *ComposeInterpreter(Interpreter &ip, const EnvironmentOptions &option
         ip.services.drives.setDrives(LoadDriveMapFromRegistry(ip.services.drives.drives()));
     ip.setCommandTable(FullCommandTable());
     ip.setDesktop(options.desktop);
+    AttachMedia(ip);
     return options.display ? &AttachDisplay(ip) : nullptr;
 }
 
