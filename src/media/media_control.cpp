@@ -301,11 +301,16 @@ MediaError MediaControl::open(const QString &file, const QString &alias, const Q
         d->view = view;
         // The window that holds the picture goes: the device closes with it.
         connect(view, &QObject::destroyed, this, [this, key, dev] {
+            if (dev->closed)
+                return; // closed first, or the layer itself goes
             const auto it = m_devices.find(key);
             if (it != m_devices.end() && it->second.get() == dev) {
+                // The picture is half gone already: the device must not delete it again.
+                dev->view.clear();
                 dev->closed = true;
+                const std::shared_ptr<MediaDevice> keep = std::move(it->second);
                 m_devices.erase(it);
-                emit deviceLost(dev->alias);
+                emit deviceLost(keep->alias);
             }
         });
     }
