@@ -272,8 +272,9 @@ MediaError MediaControl::open(const QString &file, const QString &alias, const Q
         const QMediaPlayer::MediaStatus s = dev->player->mediaStatus();
         return s == QMediaPlayer::NoMedia || s == QMediaPlayer::LoadingMedia;
     };
+    // Short slices: a wave file loads in a few of them, and the command waits for it.
     while (loading() && d->player->error() == QMediaPlayer::NoError && clock.elapsed() < kLoadTimeoutMs)
-        pump(10);
+        pump(2);
     if (loading() || d->player->error() != QMediaPlayer::NoError || d->player->mediaStatus() == QMediaPlayer::InvalidMedia
         || !(d->player->hasAudio() || d->player->hasVideo()))
         return MediaError::CannotPlay;
@@ -284,7 +285,7 @@ MediaError MediaControl::open(const QString &file, const QString &alias, const Q
         d->player->pause();
         clock.restart();
         while (d->framesSeen == 0 && clock.elapsed() < kFirstFrameTimeoutMs)
-            pump(10);
+            pump(2);
         d->own = d->sink->videoSize();
         d->fps = aviFrameRate(file);
         if (d->fps <= 0 && d->frameUs > 0)
