@@ -304,3 +304,36 @@ TEST_F(VideoTest, AClipWithoutAFrameRateNeitherCrashesNorHangs)
     EXPECT_LT(clock.elapsed(), 8000);
     EXPECT_FALSE(MediaOf(ip).isOpen(kAlias));
 }
+
+TEST_F(VideoTest, CommandStringsDriveAVideoInADisplayWindow)
+{
+    ViewWindow *window = views->CurrentView();
+    ASSERT_NE(window, nullptr);
+    const QString id = QString::number(quint64(window->winId()));
+    const struct {
+        QString command;
+        QString answer;
+    } cases[] = {
+        {QStringLiteral("open \"%1\" style child parent %2 alias film").arg(clip, id), QString()},
+        {QStringLiteral("capability film has video"), QStringLiteral("true")},
+        {QStringLiteral("status film time format"), QStringLiteral("frames")},
+        {QStringLiteral("status film length"), QStringLiteral("10")},
+        {QStringLiteral("set film time format ms"), QString()},
+        {QStringLiteral("status film length"), QStringLiteral("1000")},
+        {QStringLiteral("put film window at 5 6 32 24"), QString()},
+        {QStringLiteral("where film destination"), QStringLiteral("5 6 32 24")},
+        {QStringLiteral("put film window at 1 2 0 0"), QString()},
+        {QStringLiteral("where film destination"), QStringLiteral("1 2 64 48")},
+        {QStringLiteral("open \"%1\" style child parent 12345 alias anders").arg(clip),
+         QStringLiteral("Eine Angabe des Befehls ist ungültig.")},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(mci(c.command), c.answer) << qPrintable(c.command);
+    VideoView *v = MediaOf(ip).view(QStringLiteral("film"));
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->parentWidget(), window->clientArea());
+    // The first frame is there before any play.
+    EXPECT_TRUE(reddish(v->grab().toImage().pixel(16, 12))) << std::hex << v->grab().toImage().pixel(16, 12);
+    EXPECT_EQ(mci(QStringLiteral("close film")), QString());
+    EXPECT_EQ(MediaOf(ip).view(QStringLiteral("film")), nullptr);
+}
