@@ -2,6 +2,7 @@
 #include "command_table.h"
 
 #include "comm/dde_client.h"
+#include "comm/serial.h"
 #include "commands/files/file_commands.h"
 #include "commands/system/dialog_commands.h"
 #include "commands/system/fonts.h"
@@ -15,6 +16,8 @@
 #include "commands/system/start_menu.h"
 #include "commands/system/windows.h"
 #include "display/display.h"
+#include "display/tray_icon.h"
+#include "media/video.h"
 
 namespace velmo {
 
@@ -88,15 +91,20 @@ CommandTable FullCommandTable()
     run[Cmd::DruckeBild] = ExecDruckeBild;
     // display/view_commands.cpp
     run[Cmd::Anzeigefenster] = ExecAnzeigefenster;
+    // display/tray_icon.cpp
+    run[Cmd::TaskleistenSymbol] = ExecTaskleistenSymbol;
+
+    // comm/serial.cpp
+    run[Cmd::SeriellIO] = ExecSeriellIO;
+
+    // media/video.cpp
+    run[Cmd::Video] = ExecVideo;
 
     // comm/dde_client.cpp
     run[Cmd::DdeSenden] = ExecDdeSenden;
 
     // Not built yet.
-    run[Cmd::Video] = nullptr;
-    run[Cmd::SeriellIO] = nullptr;
     run[Cmd::ExterneFunktion] = nullptr;
-    run[Cmd::TaskleistenSymbol] = nullptr;
     return t;
 }
 

@@ -181,6 +181,9 @@ public:
         // The script's colour notation as 0x00BBGGRR; without display, colours preset to black.
         std::function<quint32(const QString &text)> parseColour;
     } display;
+    // The media layer plugs in here: a command string ("MULTIMEDIA"), its answer, and the
+    // error text (empty on success).
+    std::function<QString(const QString &command, QString &errorText)> mediaCommand;
     bool inEditor = false;
     QString programDir;
 

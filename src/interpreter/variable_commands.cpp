@@ -204,8 +204,10 @@ bool Interpreter::SetSpecialVariable(const QString &upperName, const QString &va
         break;
     }
     case Special::Multimedia:
-        MultimediaResult.clear();
-        MultimediaError = QStringLiteral("Die Multimedia-Schnittstelle steht nicht zur Verfügung.");
+        MultimediaError.clear();
+        MultimediaResult = mediaCommand ? mediaCommand(value, MultimediaError) : QString();
+        if (!mediaCommand)
+            MultimediaError = QStringLiteral("Die Multimedia-Schnittstelle steht nicht zur Verfügung.");
         break;
     case Special::MouseX:
     case Special::MouseY: {

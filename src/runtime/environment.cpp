@@ -5,6 +5,7 @@
 #include "commands/command_table.h"
 #include "display/view_registry.h"
 #include "host/widget_host.h"
+#include "media/media_control.h"
 #include "platform/file_ops.h"
 #include "platform/registry_store.h"
 #include "script/paths.h"
@@ -24,6 +25,7 @@ ViewSystem *ComposeInterpreter(Interpreter &ip, const EnvironmentOptions &option
     ip.setCommandTable(FullCommandTable());
     ip.setDesktop(options.desktop);
     AttachComm(ip, options.ddeServer);
+    AttachMedia(ip);
     return options.display ? &AttachDisplay(ip) : nullptr;
 }
 

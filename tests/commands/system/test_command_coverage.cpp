@@ -13,7 +13,7 @@ using namespace velmo;
 namespace {
 
 // Commands the catalogue knows that nothing carries out yet; a line of one does nothing.
-constexpr int kStillToCome[] = {Cmd::Video, Cmd::SeriellIO, Cmd::ExterneFunktion, Cmd::TaskleistenSymbol};
+constexpr int kStillToCome[] = {Cmd::ExterneFunktion};
 
 bool stillToCome(int code)
 {
