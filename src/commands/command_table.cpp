@@ -3,6 +3,7 @@
 
 #include "commands/files/file_commands.h"
 #include "commands/system/dialog_commands.h"
+#include "commands/system/external_function.h"
 #include "commands/system/fonts.h"
 #include "commands/system/ini_file.h"
 #include "commands/system/keys.h"
@@ -48,6 +49,8 @@ CommandTable FullCommandTable()
     run[Cmd::Status] = ExecStatus;
     run[Cmd::WaehleGruppe] = ExecWaehleGruppe;
     run[Cmd::SchriftWaehlen] = ExecSchriftWaehlen;
+    // system/external_function.cpp
+    run[Cmd::ExterneFunktion] = ExecExterneFunktion;
     // system/fonts.cpp
     run[Cmd::WindowsSchrift] = ExecWindowsSchrift;
     // system/ini_file.cpp
@@ -92,7 +95,6 @@ CommandTable FullCommandTable()
     run[Cmd::Video] = nullptr;
     run[Cmd::SeriellIO] = nullptr;
     run[Cmd::DdeSenden] = nullptr;
-    run[Cmd::ExterneFunktion] = nullptr;
     run[Cmd::TaskleistenSymbol] = nullptr;
     return t;
 }

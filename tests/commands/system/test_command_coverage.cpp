@@ -13,8 +13,7 @@ using namespace velmo;
 namespace {
 
 // Commands the catalogue knows that nothing carries out yet; a line of one does nothing.
-constexpr int kStillToCome[] = {Cmd::Video, Cmd::SeriellIO, Cmd::DdeSenden, Cmd::ExterneFunktion,
-                                Cmd::TaskleistenSymbol};
+constexpr int kStillToCome[] = {Cmd::Video, Cmd::SeriellIO, Cmd::DdeSenden, Cmd::TaskleistenSymbol};
 
 bool stillToCome(int code)
 {
