@@ -1,0 +1,70 @@
+// "Externe Funktion" in process with the scripted host: JavaScript that never ends is ended by a
+// stop, its message boxes go through the host, and jumps aim only at the script's own lines.
+#include "dialog_test_util.h"
+#include "test_util.h"
+
+#include <QTemporaryDir>
+#include <QTimer>
+
+using namespace velmo;
+using namespace velmo::test;
+
+TEST(ExternalFunctionInProcess, StopEndsJavaScriptThatNeverEnds)
+{
+    const char *loops[] = {
+        "while (true) {}",
+        // Busy with the script all the time: the stop must still get through.
+        "for (var i = 0; ; ++i) Var('n', i)",
+    };
+    for (const char *loop : loops) {
+        SCOPED_TRACE(loop);
+        ScriptedHost host;
+        ScriptRun r(host);
+        // Stands for the user's stop (the editor's F5, a closed window).
+        QTimer::singleShot(300, &r.ip, [&] { r.ip.StopRun(-1); });
+        r.run({QStringLiteral("53\t||Var('vor', 1);¶") + QString::fromUtf8(loop) + QStringLiteral("|J")});
+        EXPECT_EQ(r.var("vor"), "1");
+        EXPECT_FALSE(r.ranToEnd());
+        // A stopped run is no error of the code.
+        EXPECT_TRUE(host.shown.isEmpty()) << host.shown.value(0).text.toStdString();
+    }
+}
+
+TEST(ExternalFunctionInProcess, MessageBoxesOfTheCodeGoThroughTheHost)
+{
+    ScriptedHost host;
+    host.queueAnswer(Answer::No);
+    host.queueText(QStringLiteral("Erika"));
+    host.queueCancel();
+    ScriptRun r(host);
+    r.run({"53\t||Var('a', MsgBox('Speichern?', 3 + 48, 'Frage'));¶Var('b', MsgBox('Fertig'));¶"
+           "Var('c', InputBox('Name?', 'Eingabe', 'Max'));¶Var('d', InputBox('Noch?') + '|')|J"});
+    EXPECT_TRUE(r.ranToEnd());
+    EXPECT_EQ(r.var("a"), "7");
+    EXPECT_EQ(r.var("b"), "1");
+    EXPECT_EQ(r.var("c"), "Erika");
+    EXPECT_EQ(r.var("d"), "|");
+    ASSERT_EQ(host.shown.size(), 4);
+    EXPECT_EQ(host.shown[0].title, "Frage");
+    EXPECT_EQ(host.shown[0].buttons, Buttons::YesNoCancel);
+    EXPECT_EQ(host.shown[0].icon, Icon::Warning);
+    EXPECT_EQ(host.shown[1].buttons, Buttons::Ok);
+    EXPECT_EQ(host.shown[2].kind, "text");
+    EXPECT_EQ(host.shown[2].initial, "Max");
+}
+
+TEST(ExternalFunctionInProcess, JumpsFromCodeInAMacroAimOnlyAtTheScriptsOwnLabels)
+{
+    LocaleGuard german(QLocale::German);
+    QTemporaryDir dir;
+    const QString macro = dir.filePath(QStringLiteral("m.vlm"));
+    writeFile(macro, "^M\r\n19\tStart\r\n53\t||Var('innen', GeheZu('Innen'))|J\r\n45\t\r\n19\tInnen\r\n45\t\r\n");
+    ScriptedHost host;
+    ScriptRun r(host);
+    r.run({QStringLiteral("53\tStart|") + macro + QStringLiteral("||D"), "22\tzeilen=[innen]"});
+    EXPECT_TRUE(r.ranToEnd());
+    EXPECT_EQ(r.var("zeilen"), "Falsch");
+    // The macro's lines are gone again.
+    EXPECT_EQ(r.ip.script.LineCount(), 3);
+    EXPECT_TRUE(host.shown.isEmpty());
+}
