@@ -1,38 +1,59 @@
 // JavaScript for "Externe Funktion": the engine, the Velmo object and the plugin's entry point.
 #include "js_language.h"
 
+#include <QCoreApplication>
 #include <QJSEngine>
 #include <QStringList>
 #include <algorithm>
 #include <chrono>
+#include <vector>
 
 namespace velmo::js {
 
 namespace {
 
-// The members of Velmo are global as well, as the script control made them; MsgBox and
-// InputBox take their arguments as the other script language does.
+// The members of Velmo are global as well, as the script control made them (fixed, so code
+// cannot break them for later calls); MsgBox and InputBox take their arguments as the other
+// script language does. Gives the function that puts the global object back as it was.
 const char kPrelude[] = R"JS(
 (function (g, v) {
-    g.Version = function () { return v.Version(); };
-    g.Aufruf = function (label) { return v.Aufruf(String(label)); };
-    g.GeheZu = function (label) { return v.GeheZu(String(label)); };
-    g.Var = function (name, value) {
-        if (arguments.length < 2)
-            return v.Var(String(name));
-        v.Var(String(name), value);
-        return value;
+    var members = {
+        Version: function () { return v.Version(); },
+        Aufruf: function (label) { return v.Aufruf(String(label)); },
+        GeheZu: function (label) { return v.GeheZu(String(label)); },
+        Var: function (name, value) {
+            if (arguments.length < 2)
+                return v.Var(String(name));
+            v.Var(String(name), value);
+            return value;
+        },
+        MsgBox: function (prompt, flags, title) {
+            return v.MsgBox(prompt === undefined ? "" : String(prompt), Number(flags) || 0,
+                            title === undefined ? "" : String(title));
+        },
+        InputBox: function (prompt, title, initial) {
+            return v.InputBox(prompt === undefined ? "" : String(prompt), title === undefined ? "" : String(title),
+                              initial === undefined ? "" : String(initial));
+        }
     };
-    g.MsgBox = function (prompt, flags, title) {
-        return v.MsgBox(prompt === undefined ? "" : String(prompt), Number(flags) || 0,
-                        title === undefined ? "" : String(title));
+    Object.keys(members).forEach(function (name) {
+        Object.defineProperty(g, name, { value: members[name], writable: false, configurable: false });
+    });
+    Object.defineProperty(g, "Velmo", { value: v, writable: false, configurable: false });
+    var keep = new Set(Object.getOwnPropertyNames(g));
+    return function () {
+        Object.getOwnPropertyNames(g).forEach(function (name) {
+            if (!keep.has(name))
+                delete g[name];
+        });
     };
-    g.InputBox = function (prompt, title, initial) {
-        return v.InputBox(prompt === undefined ? "" : String(prompt), title === undefined ? "" : String(title),
-                          initial === undefined ? "" : String(initial));
-    };
-})(this, Velmo);
+})(this, Velmo)
 )JS";
+
+// Each call's code runs as the body of a function of its own, so its declarations vanish with
+// it as they did with a new script control; line 1 of the code stays line 1.
+const QString kWrapStart = QStringLiteral("(function () {\n");
+const QString kWrapEnd = QStringLiteral("\n}).call(this)");
 
 // How often the interpreter's thread looks at the stop flag and lets messages through while
 // the code runs.
@@ -128,10 +149,11 @@ void Worker::loop()
     QJSEngine engine;
     auto *velmo = new VelmoObject(*this);
     engine.globalObject().setProperty(QStringLiteral("Velmo"), engine.newQObject(velmo));
-    engine.evaluate(QString::fromUtf8(kPrelude));
+    QJSValue restoreGlobals = engine.evaluate(QString::fromUtf8(kPrelude));
     {
         std::lock_guard lock(m_mutex);
         m_engine = &engine;
+        m_restoreGlobals = &restoreGlobals;
         m_ready = true;
     }
     m_toMain.notify_all();
@@ -153,13 +175,14 @@ void Worker::loop()
     }
     std::lock_guard lock(m_mutex);
     m_engine = nullptr;
+    m_restoreGlobals = nullptr;
 }
 
-void Worker::perform(const std::function<void(QJSEngine &)> &job, ScriptCallbacks &callbacks)
+void Worker::perform(const std::function<void(QJSEngine &)> &job, ScriptCallbacks *callbacks)
 {
     std::unique_lock lock(m_mutex);
     m_job = job;
-    m_callbacks = &callbacks;
+    m_callbacks = callbacks;
     m_jobDone = false;
     m_toWorker.notify_all();
     bool interrupted = false;
@@ -168,16 +191,18 @@ void Worker::perform(const std::function<void(QJSEngine &)> &job, ScriptCallback
         if (!m_taskDone) {
             const auto task = m_task;
             lock.unlock();
-            task(callbacks);
+            task(*callbacks);
             lock.lock();
             m_taskDone = true;
             m_toWorker.notify_all();
         }
         if (m_jobDone)
             break;
+        if (!callbacks)
+            continue;
         lock.unlock();
-        callbacks.processEvents();
-        if (!interrupted && callbacks.stopRequested()) {
+        callbacks->processEvents();
+        if (!interrupted && callbacks->stopRequested()) {
             interrupted = true;
             m_engine->setInterrupted(true);
         }
@@ -197,15 +222,66 @@ void Worker::onMain(const std::function<void(ScriptCallbacks &)> &task)
     m_toWorker.wait(lock, [this] { return m_taskDone || m_quit; });
 }
 
+void Worker::reset()
+{
+    m_engine->setInterrupted(false);
+    perform([this](QJSEngine &) { m_restoreGlobals->call(); }, nullptr);
+}
+
+// ---------------------------------------------------------------- the workers kept for later calls
+
+namespace {
+
+// Engines are costly to make (milliseconds) and cheap to keep; a call nested in another one
+// (through Aufruf) takes a second. They end with the application object.
+std::vector<Worker *> &idleWorkers()
+{
+    static std::vector<Worker *> idle;
+    return idle;
+}
+
+void endWorkers()
+{
+    for (Worker *w : idleWorkers())
+        delete w;
+    idleWorkers().clear();
+}
+
+Worker *takeWorker()
+{
+    std::vector<Worker *> &idle = idleWorkers();
+    if (idle.empty()) {
+        static const bool registered = [] {
+            qAddPostRoutine(endWorkers);
+            return true;
+        }();
+        Q_UNUSED(registered);
+        return new Worker;
+    }
+    Worker *w = idle.back();
+    idle.pop_back();
+    return w;
+}
+
+} // namespace
+
 // ---------------------------------------------------------------- the language
+
+JsLanguage::JsLanguage() : m_worker(takeWorker()) {}
+
+JsLanguage::~JsLanguage()
+{
+    m_worker->reset();
+    idleWorkers().push_back(m_worker);
+}
 
 bool JsLanguage::evaluate(const QString &code, ScriptCallbacks &callbacks, ScriptError &error)
 {
     bool ok = true;
-    m_worker.perform(
+    m_worker->perform(
         [&](QJSEngine &engine) {
             QStringList trace;
-            const QJSValue result = engine.evaluate(code, QString(), 1, &trace);
+            const QJSValue result = engine.evaluate(kWrapStart + code + kWrapEnd, QString(), 0, &trace);
             if (!result.isError() && trace.isEmpty())
                 return;
             ok = false;
@@ -227,8 +303,11 @@ bool JsLanguage::evaluate(const QString &code, ScriptCallbacks &callbacks, Scrip
                     error.column = std::max(0, parts[2].toInt());
                 }
             }
+            // The closing line of the frame around the code counts as the code's last.
+            const int lines = int(code.count(u'\n')) + 1;
+            error.line = std::clamp(error.line, 0, lines);
         },
-        callbacks);
+        &callbacks);
     return ok;
 }
 

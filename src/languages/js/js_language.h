@@ -45,9 +45,12 @@ public:
     Worker(const Worker &) = delete;
     Worker &operator=(const Worker &) = delete;
 
-    void perform(const std::function<void(QJSEngine &)> &job, ScriptCallbacks &callbacks);
+    // Without callbacks the job may ask nothing of the script.
+    void perform(const std::function<void(QJSEngine &)> &job, ScriptCallbacks *callbacks);
     // On the engine's thread: runs `task` with the callbacks on the interpreter's thread.
     void onMain(const std::function<void(ScriptCallbacks &)> &task);
+    // Ready for the next call: not interrupted, the global object as it was made.
+    void reset();
 
 private:
     void loop();
@@ -57,6 +60,7 @@ private:
     std::condition_variable m_toWorker;
     std::condition_variable m_toMain;
     QJSEngine *m_engine = nullptr;
+    QJSValue *m_restoreGlobals = nullptr; // used on the engine's thread only
     bool m_ready = false;
     bool m_quit = false;
     std::function<void(QJSEngine &)> m_job;
@@ -66,8 +70,14 @@ private:
     bool m_taskDone = true;
 };
 
+// One call's use of an engine, taken from those kept for later calls and given back after.
 class JsLanguage final : public ScriptLanguage {
 public:
+    JsLanguage();
+    ~JsLanguage() override;
+    JsLanguage(const JsLanguage &) = delete;
+    JsLanguage &operator=(const JsLanguage &) = delete;
+
     bool addCode(const QString &code, ScriptCallbacks &callbacks, ScriptError &error) override;
     bool hasProcedure(const QString &name) override;
     bool run(const QString &procedure, ScriptCallbacks &callbacks, ScriptError &error) override;
@@ -75,7 +85,7 @@ public:
 
 private:
     bool evaluate(const QString &code, ScriptCallbacks &callbacks, ScriptError &error);
-    Worker m_worker;
+    Worker *m_worker;
 };
 
 } // namespace velmo::js

@@ -27,7 +27,23 @@ TEST(ExternalFunctionInProcess, StopEndsJavaScriptThatNeverEnds)
         EXPECT_FALSE(r.ranToEnd());
         // A stopped run is no error of the code.
         EXPECT_TRUE(host.shown.isEmpty()) << host.shown.value(0).text.toStdString();
+
+        // The engine the stop interrupted serves the next run.
+        ScriptRun next(host);
+        next.run({"53\t||Var('nach', 1)|J"});
+        EXPECT_EQ(next.var("nach"), "1");
     }
+}
+
+TEST(ExternalFunctionInProcess, EachCallStartsWithAFreshGlobalScope)
+{
+    ScriptedHost host;
+    ScriptRun r(host);
+    r.run({"53\t||var a = 1; b = 2; let c = 3; function f() {} Var = 5; Velmo = null;|J",
+           "53\t||let c = 4; Var('t', typeof a + ' ' + typeof b + ' ' + typeof f + ' ' + c)|J"});
+    EXPECT_TRUE(r.ranToEnd());
+    EXPECT_EQ(r.var("t"), "undefined undefined undefined 4");
+    EXPECT_TRUE(host.shown.isEmpty()) << host.shown.value(0).text.toStdString();
 }
 
 TEST(ExternalFunctionInProcess, MessageBoxesOfTheCodeGoThroughTheHost)
