@@ -84,3 +84,29 @@ TEST(ExternalFunctionInProcess, JumpsFromCodeInAMacroAimOnlyAtTheScriptsOwnLabel
     EXPECT_EQ(r.ip.script.LineCount(), 3);
     EXPECT_TRUE(host.shown.isEmpty());
 }
+
+TEST(ExternalFunctionInProcess, AStopInsideAMacroTakesItsLinesAwayBeforeTheEditorTouchesTheScript)
+{
+    QTemporaryDir dir;
+    const QString macro = dir.filePath(QStringLiteral("m.vlm"));
+    writeFile(macro, "^M\r\n19\tWarten\r\n22\tim=1\r\n31\tP'20'\r\n22\tnie=1\r\n45\t\r\n");
+    ScriptedHost host;
+    ScriptRun r(host);
+    // As in the editor: a stop pauses the run, then the user's edit comes at once.
+    r.ip.endsProgramOnStop = false;
+    ScriptLine edit;
+    edit.Code = Cmd::Kommentar;
+    edit.Params = QStringLiteral("vom Benutzer");
+    int linesAtStop = -1;
+    QTimer::singleShot(200, &r.ip, [&] {
+        r.ip.StopRun(-1);
+        linesAtStop = r.ip.script.LineCount();
+        r.ip.script.appendLine(edit);
+    });
+    r.run({QStringLiteral("53\tWarten|") + macro + QStringLiteral("||D")});
+    EXPECT_EQ(r.var("im"), "1");
+    EXPECT_EQ(r.var("nie"), "");
+    EXPECT_EQ(linesAtStop, 2);
+    ASSERT_EQ(r.ip.script.LineCount(), 3);
+    EXPECT_EQ(r.ip.script.line(2).Params, "vom Benutzer");
+}
