@@ -110,3 +110,20 @@ TEST(ExternalFunctionInProcess, AStopInsideAMacroTakesItsLinesAwayBeforeTheEdito
     ASSERT_EQ(r.ip.script.LineCount(), 3);
     EXPECT_EQ(r.ip.script.line(2).Params, "vom Benutzer");
 }
+
+TEST(ExternalFunctionInProcess, ANewRunReadsTheMacroFileAgain)
+{
+    QTemporaryDir dir;
+    const QString macro = dir.filePath(QStringLiteral("m.vlm"));
+    const QString call = QStringLiteral("53\tF|") + macro + QStringLiteral("||D");
+    ScriptedHost host;
+    ScriptRun r(host);
+    r.ip.endsProgramOnStop = false;
+    writeFile(macro, "^M\r\n19\tF\r\n22\tv=alt\r\n45\t\r\n");
+    r.run({call});
+    EXPECT_EQ(r.var("v"), "alt");
+    writeFile(macro, "^M\r\n19\tF\r\n22\tv=neu\r\n45\t\r\n");
+    r.run({call});
+    EXPECT_EQ(r.var("v"), "neu");
+    EXPECT_TRUE(host.shown.isEmpty());
+}
