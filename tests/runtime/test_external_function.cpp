@@ -187,3 +187,15 @@ TEST(ExternalFunction, JavaScriptReachesTheScriptThroughVelmo)
         << r.err.toStdString();
     EXPECT_TRUE(r.err.endsWith("[] <42>\n[] am Ziel\n")) << r.err.toStdString();
 }
+
+TEST(ExternalFunction, RunningOffTheScriptsEndDuringAMacroEndsTheRunThere)
+{
+    // The subroutine has no "Zurück": it ends with the script's last line, as without a macro,
+    // and never goes on into the macro's lines behind it.
+    Sandbox box;
+    const Outcome r = runScripts(box, {{"haupt.vlm", {"53\tF|m.vlm||D", "3\tweiter|N", "5\tC", "19\tUnter", "22\tu=1",
+                                                      "3\tEnde [u] <[danach]>|N"}},
+                                       {"m.vlm", {"19\tF", "44\tUnter", "22\tdanach=1", "45\t"}}});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err.toStdString(), "[] Ende 1 <>\n");
+}
