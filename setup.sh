@@ -11,6 +11,7 @@ packages=(
   xvfb xauth openbox xdotool x11-utils xterm
   libxtst-dev libxcb-ewmh-dev libxi-dev libx11-xcb-dev qt6-multimedia-dev gstreamer1.0-plugins-good
   qt6-serialport-dev gstreamer1.0-tools trayer
+  qt6-declarative-dev
   clang libclang-rt-14-dev
   libmspack-dev mscompress
   desktop-file-utils poppler-utils qt6-translations-l10n fonts-dejavu-core

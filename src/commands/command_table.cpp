@@ -5,6 +5,7 @@
 #include "comm/serial.h"
 #include "commands/files/file_commands.h"
 #include "commands/system/dialog_commands.h"
+#include "commands/system/external_function.h"
 #include "commands/system/fonts.h"
 #include "commands/system/ini_file.h"
 #include "commands/system/keys.h"
@@ -52,6 +53,8 @@ CommandTable FullCommandTable()
     run[Cmd::Status] = ExecStatus;
     run[Cmd::WaehleGruppe] = ExecWaehleGruppe;
     run[Cmd::SchriftWaehlen] = ExecSchriftWaehlen;
+    // system/external_function.cpp
+    run[Cmd::ExterneFunktion] = ExecExterneFunktion;
     // system/fonts.cpp
     run[Cmd::WindowsSchrift] = ExecWindowsSchrift;
     // system/ini_file.cpp
@@ -103,8 +106,6 @@ CommandTable FullCommandTable()
     // comm/dde_client.cpp
     run[Cmd::DdeSenden] = ExecDdeSenden;
 
-    // Not built yet.
-    run[Cmd::ExterneFunktion] = nullptr;
     return t;
 }
 

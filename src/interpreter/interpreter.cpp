@@ -187,6 +187,7 @@ void Interpreter::RunScript(int &startLine, int &mode)
         state.LastAnswer = Answer::Yes;
         DdeText.clear();
         state.CallStack.clear();
+        MacroLines.clear();
         programEnded = false;
         exitCode = 0;
         emit runStarting();
@@ -367,7 +368,9 @@ void Interpreter::RunScript(int &startLine, int &mode)
             break;
         if (repeatLine)
             continue;
-        if (line < script.LineCount() - 1) {
+        // While macro lines lie behind the script, the script's own last line is still its end.
+        const int last = m_macroDepth > 0 && line < m_macroBase ? m_macroBase - 1 : script.LineCount() - 1;
+        if (line < last) {
             if (Q_UNLIKELY(m_trap))
                 slowDown();
             ++line;
@@ -502,6 +505,9 @@ bool Interpreter::runSchleifeAb(const QString &params, int &line, double &loopEn
 // for the timer (or for good) and RunScript returns at once.
 bool Interpreter::runWarte(const QString &params, const QString &rawParams, int line)
 {
+    // A macro's lines are cut when it returns, so a wait inside one never leaves its run.
+    if (m_macroDepth > 0)
+        return waitInPlace(params, rawParams);
     state.WaitLine = line;
     const QChar kind = params.isEmpty() ? QChar() : params[0];
     double intervalMs = 0;
@@ -615,7 +621,8 @@ void Interpreter::updateTrap()
 // The editor's line display, breakpoints and single step; true when the run pauses here.
 bool Interpreter::traceLine(int line, bool firstLine, bool mayStep)
 {
-    if (hooks.showLine)
+    // The editor's list knows only the script's own lines.
+    if (hooks.showLine && (m_macroDepth == 0 || line < m_macroBase))
         hooks.showLine(line, false);
     if (!firstLine && (script.line(line).Flags & LineFlag::Breakpoint))
         return true;
@@ -1010,18 +1017,40 @@ void Interpreter::deferEvent(const QString &tag)
     DeferTimer.start();
 }
 
+void Interpreter::deferJump(int line, const QString &label)
+{
+    m_jumpLine = line;
+    m_jumpLabel = label;
+    DeferTimer.start();
+}
+
 void Interpreter::onDeferTimer()
 {
     DeferTimer.stop();
     bool numeric = false;
     const int n = DeferTag.toInt(&numeric);
     if (!numeric) {
-        FireEventLabel(DeferTag, EventPolicy::Queue);
+        if (!DeferTag.isEmpty())
+            FireEventLabel(DeferTag, EventPolicy::Queue);
     } else if (n != 0) {
         int line = n - 1;
         int mode = RunMode::Full;
         RunScript(line, mode);
     }
+    if (m_jumpLine < 0)
+        return;
+    const int at = std::exchange(m_jumpLine, -1);
+    const QString label = std::exchange(m_jumpLabel, QString());
+    // The label may have gone with a macro's lines meanwhile: then there is nowhere to jump.
+    if (at >= script.LineCount() || isMacroLine(at))
+        return;
+    const ScriptLine &target = script.line(at);
+    if (target.Code != Cmd::Marke || (target.Flags & LineFlag::CommentedOut)
+        || UpperText(target.Params) != UpperText(label))
+        return;
+    int line = at;
+    int mode = RunMode::Full;
+    RunScript(line, mode);
 }
 
 // ---------------------------------------------------------------- stop and end
@@ -1061,6 +1090,9 @@ void Interpreter::StopRun(int mode)
     state.StopRequested = true;
     WaitTimer.stop();
     InterruptTimer.stop();
+    // The editor may change the lines as soon as this returns: macro lines go now.
+    if (m_macroDepth > 0)
+        cutMacroLines(m_macroBase);
     emit runStopped(mode);
     if (endsProgramOnStop) {
         EndProgram();

@@ -277,6 +277,22 @@ public:
     // Label name (or line number) that DeferTimer delivers on its tick.
     QString DeferTag;
     void deferEvent(const QString &tag);
+    // A full run from a label line, started on DeferTimer's tick when the line is still that
+    // label then (a macro's lines may be gone by the time it ticks).
+    void deferJump(int line, const QString &label);
+
+    // ---- macro scripts ("Externe Funktion", macros.cpp) ----
+    // Lines of every macro file read in this full run: a guard "Beende C", then per file its
+    // command lines, a "Zurück" and an end marker (code -1).
+    QVector<ScriptLine> MacroLines;
+    // Appends a macro file to MacroLines; false when nothing could be read (reported).
+    bool LoadMacroFile(const QString &fileName);
+    // Runs MacroLines[first..last] as a subroutine behind the script's own lines.
+    void RunMacro(const QString &name, int first, int last, int &line);
+    // Nesting of running macros; "Warte" waits in place while it is above 0.
+    int macroDepth() const { return m_macroDepth; }
+    // Whether a line index is one of a running macro's lines rather than the script's own.
+    bool isMacroLine(int line) const { return m_macroDepth > 0 && line >= m_macroBase; }
 
     // Display-window input state a full run resets (read by placeholders).
     struct InputState {
@@ -346,6 +362,8 @@ private:
     bool runWarte(const QString &params, const QString &rawParams, int line);
     bool traceLine(int line, bool firstLine, bool mayStep);
     void notePause(int line, bool inHandler);
+    bool waitInPlace(const QString &params, const QString &rawParams);
+    void cutMacroLines(int from);
     void slowDown();
     // Found once per revision of the lines: label lines by upper-case name (the first of a
     // name wins) and whether any line carries a breakpoint.
@@ -381,6 +399,13 @@ private:
     bool m_continuing = false; // the next RunScript goes on from pause
     friend struct RunFrame;
     std::vector<Extension> m_extensions;
+    // Macro lines lie behind the script's own ones from m_macroBase on while m_macroDepth > 0;
+    // m_macroRevision is the lines' revision after the last splice or cut done for a macro.
+    int m_macroDepth = 0;
+    int m_macroBase = -1;
+    quint64 m_macroRevision = 0;
+    int m_jumpLine = -1;
+    QString m_jumpLabel;
 };
 
 // Display commands building controls: no script events until the scope ends, on every way out.

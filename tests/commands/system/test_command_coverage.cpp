@@ -1,5 +1,5 @@
-// Every command of the catalogue is carried out somewhere: by the run loop itself, by an
-// executor of the full table, or it is on the short list of commands still to come.
+// Every command of the catalogue is carried out somewhere: by the run loop itself or by an
+// executor of the full table.
 #include "commands/command_table.h"
 #include "interpreter/flow_commands.h"
 #include "script/catalogue.h"
@@ -10,19 +10,7 @@
 
 using namespace velmo;
 
-namespace {
-
-// Commands the catalogue knows that nothing carries out yet; a line of one does nothing.
-constexpr int kStillToCome[] = {Cmd::ExterneFunktion};
-
-bool stillToCome(int code)
-{
-    return std::find(std::begin(kStillToCome), std::end(kStillToCome), code) != std::end(kStillToCome);
-}
-
-} // namespace
-
-TEST(CommandCoverage, EveryCatalogueCommandIsFlowExecutorOrStillToCome)
+TEST(CommandCoverage, EveryCatalogueCommandIsFlowOrExecutor)
 {
     const CommandTable table = FullCommandTable();
     int covered = 0;
@@ -35,9 +23,8 @@ TEST(CommandCoverage, EveryCatalogueCommandIsFlowExecutorOrStillToCome)
             continue;
         }
         ++covered;
-        // Exactly one of the three: an executor for a flow command would never run, and a
-        // command that gets its executor leaves the list.
-        EXPECT_EQ(int(flow) + int(executor) + int(stillToCome(code)), 1)
+        // Exactly one of the two: an executor for a flow command would never run.
+        EXPECT_EQ(int(flow) + int(executor), 1)
             << GetCommandInfo(code).Name.toStdString();
     }
     EXPECT_EQ(covered, 55);
