@@ -504,9 +504,10 @@ TEST(VbStatements, AppendingReadsTheVariableBeforeTheRightSide)
     ASSERT_TRUE(engine.addCode(QStringLiteral(
         "Function F()\n  s = \"X\"\n  F = \"f\"\nEnd Function\n"
         "s = \"a\"\ns = s & F()\nt = \"b\"\nt = t & t & Null\nn = 1\nn = n & 2\n"
-        "For i = 1 To 3: u = u & i: Next\nMsgBox s & \" \" & t & \" \" & n & \" \" & u & \" \" & TypeName(n)"), &error))
+        "For i = 1 To 3: u = u & i & \",\" & Null: Next\ns = s & F() & s\n"
+        "MsgBox s & \" \" & t & \" \" & n & \" \" & u & \" \" & TypeName(n)"), &error))
         << error.description.toStdString();
-    EXPECT_EQ(cb.shown, QStringList{QStringLiteral("af bb 12 123 String")});
+    EXPECT_EQ(cb.shown, QStringList{QStringLiteral("affX bb 12 1,2,3, String")});
 }
 
 TEST(VbStatements, DimInsideALoopKeepsItsArray)

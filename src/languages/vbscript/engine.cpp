@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QHash>
+#include <QVarLengthArray>
 
 #include <cmath>
 #include <deque>
@@ -152,7 +153,7 @@ struct Runtime {
     }
 
     Flow exec(const Stmt &s);
-    bool appendInPlace(const Expr &target, const BinaryExpr &b);
+    bool appendInPlace(const Expr &target, const BinaryExpr &top);
     Flow execFor(const ForStmt &s);
     Flow execForEach(const ForEachStmt &s);
     Flow execDo(const DoStmt &s);
@@ -1311,30 +1312,46 @@ Value Runtime::binary(const BinaryExpr &b)
     raise(51);
 }
 
-// "s = s & x" appends to s in place, so building a text in a loop takes linear time.
-bool Runtime::appendInPlace(const Expr &target, const BinaryExpr &b)
+// "s = s & x & y" appends to s in place, so building a text in a loop takes linear time.
+bool Runtime::appendInPlace(const Expr &target, const BinaryExpr &top)
 {
-    if (b.op != Op::Concat || target.kind != EK::Name || b.left->kind != EK::Name)
+    if (top.op != Op::Concat || target.kind != EK::Name)
+        return false;
+    QVarLengthArray<const Expr *, 8> parts; // the right operands along the left spine, last first
+    const Expr *e = &top;
+    while (e->kind == EK::Binary && static_cast<const BinaryExpr *>(e)->op == Op::Concat) {
+        parts.append(static_cast<const BinaryExpr *>(e)->right.get());
+        e = static_cast<const BinaryExpr *>(e)->left.get();
+    }
+    if (e->kind != EK::Name)
         return false;
     const auto &t = static_cast<const NameExpr &>(target);
-    const auto &l = static_cast<const NameExpr &>(*b.left);
+    const auto &l = static_cast<const NameExpr &>(*e);
     if (t.ref != l.ref || t.index != l.index || (t.ref != Ref::Local && t.ref != Ref::Global))
         return false;
     Value *var = slot(target);
     if (var->type != VT::String)
         return false;
     Value before = *var; // the value the left side had, should the right side change the variable
-    const Value r = eval(*b.right);
+    QVarLengthArray<Value, 8> values;
+    for (qsizetype k = parts.size() - 1; k >= 0; --k)
+        values.append(eval(*parts[k]));
     var = slot(target);
     if (var->type == VT::String && var->s.constData() == before.s.constData() && var->s.size() == before.s.size()) {
         before = Value();
-        const QString add = r.type == VT::Null ? QString() : toText(r);
-        if (var->s.size() + add.size() > kMaxText)
-            raise(14);
-        var->s += add;
+        for (const Value &v : values) {
+            if (v.type == VT::Null)
+                continue;
+            const QString add = toText(v);
+            if (var->s.size() + add.size() > kMaxText)
+                raise(14);
+            var->s += add;
+        }
         return true;
     }
-    *var = concat(before, r);
+    for (const Value &v : values)
+        before = concat(before, v);
+    *var = std::move(before);
     return true;
 }
 
