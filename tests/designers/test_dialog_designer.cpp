@@ -323,7 +323,9 @@ TEST_F(DialogDesignerTest, MovingOnlyTheMockUpStillAsksAndWritesItsPlace)
     window->SelectLine(0);
     DialogDesigner *d = openDesigner();
     ASSERT_TRUE(d);
-    QTest::qWait(400);
+    for (int i = 0; i < 200 && !d->placed(); ++i)
+        QTest::qWait(25);
+    ASSERT_TRUE(d->placed());
     d->move(d->pos() + QPoint(d->px(10), 0));
     host.queueAnswer(Answer::Yes);
     d->close();
