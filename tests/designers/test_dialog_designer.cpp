@@ -271,6 +271,12 @@ TEST_F(DialogDesignerTest, SetzenWritesTheRowsAndTheTabOrder)
     QTest::mouseClick(p->setButton(), Qt::LeftButton);
     EXPECT_EQ(d->windowTitle(), "Neuer Titel");
     EXPECT_EQ(d->block().window.params, "Neuer Titel|W'120'H'80'E");
+
+    // "Dialog in Zwischenablage" hands the lines to the editor's paste.
+    d->dialogMenu()->findChild<QAction *>("mnuZwischenablage")->trigger();
+    ASSERT_EQ(window->document().LineClipboard.size(), 4);
+    EXPECT_EQ(window->document().LineClipboard[0].Params, "Neuer Titel|W'120'H'80'E");
+    EXPECT_TRUE(window->actions().action(ActionId::Paste)->isEnabled());
 }
 
 TEST_F(DialogDesignerTest, ClosingAsksAndYesReplacesTheBlockInPlaceAsOneUndoStep)
