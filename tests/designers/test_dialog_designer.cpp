@@ -48,7 +48,7 @@ protected:
         "1\tNotiz",
         "38\t|I'Name'TX'30'Y'5'W'50'",
         "38\tOK|I'OK'DX'5'Y'20'W'20'H'8'",
-        "38\tMerken|KX'5'Y'35'",
+        "38\tMerken|KX'5'Y'35'U",
         "52\tRot¶Blau|I'L'X'60'Y'20'",
         "31\tE",
     };
@@ -79,6 +79,10 @@ TEST_F(DialogDesignerTest, OpensOnTheBlockWithTheRuntimesControlsThatNeverReact)
     EXPECT_EQ(ok->geometry(), QRect(d->px(5), d->px(20), d->px(20), d->px(8)));
     auto *box = qobject_cast<QCheckBox *>(d->control(3));
     ASSERT_TRUE(box);
+    // Invisible at run time: there to be selected, drawn faint.
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_TRUE(box->graphicsEffect());
+    EXPECT_FALSE(ok->graphicsEffect());
     auto *list = qobject_cast<QListWidget *>(d->control(4));
     ASSERT_TRUE(list);
     EXPECT_EQ(list->count(), 2);
@@ -313,7 +317,7 @@ TEST_F(DialogDesignerTest, ClosingAsksAndYesReplacesTheBlockInPlaceAsOneUndoStep
                                  "39\tDialog|X'20'Y'20'W'120'H'80'E",
                                  "38\t|I'Name'TX'30'Y'5'W'50'",
                                  "38\tOK|I'OK'DX'5'Y'20'W'20'H'8'",
-                                 "38\tMerken|KX'5'Y'35'",
+                                 "38\tMerken|KX'5'Y'35'U",
                                  "52\tRot¶Blau|I'L'X'60'Y'20'",
                                  "31\tE",
                              }));
