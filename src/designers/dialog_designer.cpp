@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -409,6 +410,12 @@ void DialogDesigner::displayForm()
         }
         const bool disabled = e.kind == DesignKind::List ? HasOption(options, u'D') : HasOption(options, u'A');
         w->setEnabled(!disabled);
+        // Invisible at run time, but still there to be selected: shown faint.
+        if (HasOption(options, u'U')) {
+            auto *faint = new QGraphicsOpacityEffect(w);
+            faint->setOpacity(0.35);
+            w->setGraphicsEffect(faint);
+        }
         const QRectF r = rects.at(i);
         w->setGeometry(px(r.x()), px(r.y()), std::max(1, px(r.width())), std::max(1, px(r.height())));
         w->show();

@@ -46,6 +46,8 @@ public:
     QVector<ScriptLine> lines() const;
     bool modified() const { return m_modified; }
     bool moved() const;
+    // Shown and placed: from now on a move or resize of the mock-up is the user's.
+    bool placed() const { return m_ready; }
     PropertyWindow *props() const { return m_props; }
     QWidget *clientArea() const { return m_client; }
     QWidget *surface() const;

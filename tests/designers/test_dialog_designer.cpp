@@ -48,7 +48,7 @@ protected:
         "1\tNotiz",
         "38\t|I'Name'TX'30'Y'5'W'50'",
         "38\tOK|I'OK'DX'5'Y'20'W'20'H'8'",
-        "38\tMerken|KX'5'Y'35'",
+        "38\tMerken|KX'5'Y'35'U",
         "52\tRot¶Blau|I'L'X'60'Y'20'",
         "31\tE",
     };
@@ -79,6 +79,10 @@ TEST_F(DialogDesignerTest, OpensOnTheBlockWithTheRuntimesControlsThatNeverReact)
     EXPECT_EQ(ok->geometry(), QRect(d->px(5), d->px(20), d->px(20), d->px(8)));
     auto *box = qobject_cast<QCheckBox *>(d->control(3));
     ASSERT_TRUE(box);
+    // Invisible at run time: there to be selected, drawn faint.
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_TRUE(box->graphicsEffect());
+    EXPECT_FALSE(ok->graphicsEffect());
     auto *list = qobject_cast<QListWidget *>(d->control(4));
     ASSERT_TRUE(list);
     EXPECT_EQ(list->count(), 2);
@@ -271,6 +275,12 @@ TEST_F(DialogDesignerTest, SetzenWritesTheRowsAndTheTabOrder)
     QTest::mouseClick(p->setButton(), Qt::LeftButton);
     EXPECT_EQ(d->windowTitle(), "Neuer Titel");
     EXPECT_EQ(d->block().window.params, "Neuer Titel|W'120'H'80'E");
+
+    // "Dialog in Zwischenablage" hands the lines to the editor's paste.
+    d->dialogMenu()->findChild<QAction *>("mnuZwischenablage")->trigger();
+    ASSERT_EQ(window->document().LineClipboard.size(), 4);
+    EXPECT_EQ(window->document().LineClipboard[0].Params, "Neuer Titel|W'120'H'80'E");
+    EXPECT_TRUE(window->actions().action(ActionId::Paste)->isEnabled());
 }
 
 TEST_F(DialogDesignerTest, ClosingAsksAndYesReplacesTheBlockInPlaceAsOneUndoStep)
@@ -307,7 +317,7 @@ TEST_F(DialogDesignerTest, ClosingAsksAndYesReplacesTheBlockInPlaceAsOneUndoStep
                                  "39\tDialog|X'20'Y'20'W'120'H'80'E",
                                  "38\t|I'Name'TX'30'Y'5'W'50'",
                                  "38\tOK|I'OK'DX'5'Y'20'W'20'H'8'",
-                                 "38\tMerken|KX'5'Y'35'",
+                                 "38\tMerken|KX'5'Y'35'U",
                                  "52\tRot¶Blau|I'L'X'60'Y'20'",
                                  "31\tE",
                              }));
@@ -323,7 +333,9 @@ TEST_F(DialogDesignerTest, MovingOnlyTheMockUpStillAsksAndWritesItsPlace)
     window->SelectLine(0);
     DialogDesigner *d = openDesigner();
     ASSERT_TRUE(d);
-    QTest::qWait(400);
+    for (int i = 0; i < 200 && !d->placed(); ++i)
+        QTest::qWait(25);
+    ASSERT_TRUE(d->placed());
     d->move(d->pos() + QPoint(d->px(10), 0));
     host.queueAnswer(Answer::Yes);
     d->close();
