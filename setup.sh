@@ -16,6 +16,7 @@ packages=(
   libmspack-dev mscompress
   desktop-file-utils poppler-utils qt6-translations-l10n fonts-dejavu-core
   dbus-daemon dbus-bin
+  shared-mime-info xdg-utils libglib2.0-bin
 )
 
 missing=()

@@ -126,7 +126,11 @@ int main(int argc, char **argv)
         parseMs = std::min(parseMs, double(t.nsecsElapsed()) / 1e6);
     }
 
-    std::printf("yardstick: /usr/bin/python3, %d iterations, best of %d runs\n", n, kRuns);
+    QProcess version;
+    version.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("--version")});
+    version.waitForFinished(10000);
+    std::printf("yardstick: /usr/bin/python3 (%s), %d iterations, best of %d runs\n",
+                version.readAllStandardOutput().trimmed().constData(), n, kRuns);
     report("Do While", vbWhile, pyWhile);
     report("For+If", vbFor, pyFor);
     std::printf("engine start %.1f us; compiling 1000 lines %.2f ms\n", startUs, parseMs);

@@ -166,14 +166,6 @@ QString valueText(const QString &line, qsizetype eq)
     return v;
 }
 
-std::optional<Profile> readProfile(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return Profile::parse(f.readAll());
-}
-
 QByteArray readAllFrom(int fd)
 {
     QFile f;
@@ -229,6 +221,24 @@ void recoverFromJournal(const QByteArray &path, const FileLock &lock)
         RemoveFileNative(name);
     if (fd >= 0)
         ::close(fd);
+}
+
+std::optional<Profile> readProfile(const QString &path)
+{
+    // A rewrite in place that was interrupted is undone before anyone reads the rest of it.
+    QString target;
+    if (WriteTargetOf(QFileInfo(path).absoluteFilePath(), target) == 0) {
+        const QByteArray native = QFile::encodeName(target);
+        if (QFileInfo::exists(journalOf(native))) {
+            FileLock lock;
+            if (lock.acquire(target, false) == FileLock::Result::Locked)
+                recoverFromJournal(native, lock);
+        }
+    }
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return Profile::parse(f.readAll());
 }
 
 // The last resort for a file in a folder the user may not create files in: written over in

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QUrl>
 #include <QtEndian>
 #include <algorithm>
 
@@ -124,8 +125,14 @@ std::optional<QString> RegistryStore::NormalizeKey(const QString &key)
 
 bool RegistryStore::open(bool create)
 {
-    if (m_db.isOpen())
+    if (m_db.isOpen() && !(create && m_readOnly))
         return true;
+    if (m_db.isOpen()) {
+        // Opened for reading while the disk was full: a write needs the file itself.
+        m_db.close();
+        m_db.setDatabaseName(m_path);
+        m_readOnly = false;
+    }
     if (!QFileInfo::exists(m_path)) {
         if (!create)
             return fail(QStringLiteral("Die Registrierungsdatenbank %1 gibt es nicht.").arg(m_path));
@@ -146,11 +153,33 @@ bool RegistryStore::open(bool create)
         QSqlQuery q(m_db);
         q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
     }
+    if (!create && !readable()) {
+        // A full disk keeps SQLite from making the shared-memory file that readers of a WAL
+        // file need. With no unmerged changes in the log the file alone holds every value: read
+        // it as it stands, rather than answering empty for values that are there.
+        const QFileInfo wal(m_path + QStringLiteral("-wal"));
+        if (wal.exists() && wal.size() > 0)
+            return true; // the reads fail as they would have
+        m_db.close();
+        m_db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
+        m_db.setDatabaseName(QUrl::fromLocalFile(m_path).toString(QUrl::FullyEncoded)
+                             + QStringLiteral("?mode=ro&immutable=1"));
+        if (!m_db.open())
+            return fail(QStringLiteral("Die Registrierungsdatenbank %1 kann nicht gelesen werden: %2")
+                            .arg(m_path, m_db.lastError().text()));
+        m_readOnly = true;
+    }
     if (create && !ensureSchema()) {
         m_db.close();
         return false;
     }
     return true;
+}
+
+bool RegistryStore::readable()
+{
+    QSqlQuery q(m_db);
+    return q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) && q.next();
 }
 
 bool RegistryStore::ensureSchema()

@@ -81,6 +81,7 @@ public:
 
 private:
     bool open(bool create);
+    bool readable();
     bool ensureSchema();
     bool begin();
     bool commit();
@@ -94,6 +95,7 @@ private:
     QSqlDatabase m_db;
     QString m_error;
     int m_depth = 0; // nested transaction() calls
+    bool m_readOnly = false; // opened for reading only while the disk was full
 };
 
 // Every key at or below `key` (all roots, or only `root`) that carries values or is not a root

@@ -236,25 +236,6 @@ public:
         return std::nullopt;
     }
 
-private:
-    // applications/<id>, or a subfolder whose name and "-" start the id ("kde4-kate.desktop"
-    // is kde4/kate.desktop).
-    static QString findIn(const QString &folder, const QString &id)
-    {
-        const QString direct = folder + u'/' + id;
-        if (QFileInfo(direct).isFile())
-            return direct;
-        for (qsizetype dash = id.indexOf(u'-'); dash > 0; dash = id.indexOf(u'-', dash + 1)) {
-            const QString sub = folder + u'/' + id.left(dash);
-            if (QFileInfo(sub).isDir()) {
-                const QString found = findIn(sub, id.mid(dash + 1));
-                if (!found.isEmpty())
-                    return found;
-            }
-        }
-        return {};
-    }
-
     std::optional<FileApplication> application(const QString &id)
     {
         if (!id.endsWith(QStringLiteral(".desktop")) || id.contains(u'/'))
@@ -273,6 +254,25 @@ private:
         }
         m_applications.insert(id, app);
         return app;
+    }
+
+private:
+    // applications/<id>, or a subfolder whose name and "-" start the id ("kde4-kate.desktop"
+    // is kde4/kate.desktop).
+    static QString findIn(const QString &folder, const QString &id)
+    {
+        const QString direct = folder + u'/' + id;
+        if (QFileInfo(direct).isFile())
+            return direct;
+        for (qsizetype dash = id.indexOf(u'-'); dash > 0; dash = id.indexOf(u'-', dash + 1)) {
+            const QString sub = folder + u'/' + id.left(dash);
+            if (QFileInfo(sub).isDir()) {
+                const QString found = findIn(sub, id.mid(dash + 1));
+                if (!found.isEmpty())
+                    return found;
+            }
+        }
+        return {};
     }
 
     static std::optional<FileApplication> load(const QString &id, const QString &file)
@@ -361,6 +361,11 @@ QStringList CommandForUrl(const QString &mimeType, const QString &url)
         return command + expandFieldCodes(rest, entry, app->desktopFile) + QStringList{url};
     return command + expandFieldCodes(rest.mid(0, at), entry, app->desktopFile) + QStringList{url}
            + expandFieldCodes(rest.mid(at + 1), entry, app->desktopFile);
+}
+
+std::optional<FileApplication> DesktopApplication(const QString &desktopId)
+{
+    return Lookup().application(desktopId);
 }
 
 QString DesktopExecArgument(const QString &argument)

@@ -41,6 +41,10 @@ QString DefaultApplication(const QString &mimeType);
 // code, or is appended when it has none. Empty when no usable application is associated.
 QStringList CommandForUrl(const QString &mimeType, const QString &url);
 
+// The application a desktop file id stands for: the first data folder holding the id decides;
+// none when that entry is hidden or its program is missing.
+std::optional<FileApplication> DesktopApplication(const QString &desktopId);
+
 // One argument of a desktop entry's Exec line: quoted when it holds a reserved character,
 // "%" doubled as every field code starts with it.
 QString DesktopExecArgument(const QString &argument);

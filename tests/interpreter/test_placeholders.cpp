@@ -109,6 +109,35 @@ TEST_F(Placeholders, BracketAlgorithm)
         {"[B§]", "5"}});
 }
 
+// Looking on (the editor's variables window): what would act stays as written, everything
+// around it expands as usual, and nothing is shown, made or moved on.
+TEST_F(Placeholders, QuietExpansionNeverActs)
+{
+    set("B", QStringLiteral("5"));
+    set("T", QStringLiteral("[TempDatei]"));
+    set("A", QStringLiteral("[B]"));
+    const struct {
+        const char *input;
+        const char *expected;
+    } cases[] = {
+        {"[TempDatei]", "[TempDatei]"},
+        {"[T]", "[TempDatei]"},                 // also inside a value
+        {"[Links 3,[TempDatei]]", "[Te"},       // the pure part around it still works
+        {"[Verzeichniswahl Wohin?]-[B]", "[Verzeichniswahl Wohin?]-5"},
+        {"[Farbwahl]", "[Farbwahl]"},
+        {"[Dateien]", "[Dateien]"},
+        {"[A]/[Rechne [B]*2]", "5/10"},
+        {"[TempDatei]]", "[TempDatei]]"},
+    };
+    for (const auto &c : cases) {
+        QString text = QString::fromUtf8(c.input);
+        ip.ExpandQuietly(text);
+        EXPECT_EQ(text, QString::fromUtf8(c.expected)) << c.input;
+    }
+    EXPECT_TRUE(host.shown.isEmpty());
+    EXPECT_TRUE(ip.TempFileHandedOut.isEmpty());
+}
+
 TEST_F(Placeholders, SystemNamesWinOverVariables)
 {
     set("Datum", QStringLiteral("mine"));

@@ -1,12 +1,16 @@
 // The registry store on a real SQLite file: keys and values, deletion rules, the export text
 // and its import, the drive map.
 #include "platform/registry_store.h"
+#include "platform/file_ops.h"
 #include "test_util.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace velmo;
 
@@ -204,4 +208,42 @@ TEST_F(Store, DriveMapComesFromTheLaufwerkeKey)
     else
         qunsetenv("XDG_DATA_HOME");
     EXPECT_EQ(drives, (QMap<QChar, QString>{{QChar('D'), "/media/daten"}}));
+}
+
+// A full disk (here the file-size limit of a child process) keeps SQLite from making the files
+// a reader of the log-mode store needs: the values are still read, and a write afterwards, with
+// room again, still works on the same connection.
+TEST_F(Store, ValuesStayReadableOnAFullDisk)
+{
+    {
+        RegistryStore store(file());
+        ASSERT_TRUE(store.setValue(HCU, "Software\\Voll", text("K7", "da")));
+    }
+    const QString dirPath = QFileInfo(file()).path();
+    for (const QString &f : QDir(dirPath).entryList({"*-shm", "*-wal"}, QDir::Files))
+        QFile::remove(dirPath + u'/' + f); // as after the last connection closed
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        IgnoreFileSizeSignal();
+        rlimit limit{};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        const rlim_t hard = limit.rlim_max;
+        limit.rlim_cur = 1024;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        RegistryStore store(file());
+        const auto v = store.value(HCU, "Software\\Voll", "K7");
+        const bool read = v && RegistryStringText(v->data) == QLatin1String("da") && store.keyExists(HCU, "Software\\Voll");
+        // The limit lifted again (as after freeing space): the same store writes.
+        limit.rlim_cur = hard;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        const bool written = store.setValue(HCU, "Software\\Voll", text("K8", "neu"));
+        ::_exit(read ? (written ? 0 : 2) : 1);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    RegistryStore store(file());
+    const auto v = store.value(HCU, "Software\\Voll", "K8");
+    ASSERT_TRUE(v.has_value());
+    EXPECT_EQ(RegistryStringText(v->data), "neu");
 }

@@ -192,11 +192,20 @@ TEST_F(ReadOnlyFolder, FailedOrInterruptedRewriteLeavesTheOldContent)
     EXPECT_EQ(readFile(ini), old);
 
     // The writer is killed half way (the limit's signal not ignored): the file is cut, but the
-    // next writer puts the old content back before it changes anything.
-    EXPECT_EQ(inChild({.fileLimit = 6000, .ignoreSizeSignal = false, .asNobody = asNobody},
-                      [&] { return WriteProfileString(ini, "S", "neu", big) ? 0 : 1; }),
-              128 + SIGXFSZ);
-    EXPECT_NE(readFile(ini), old);
+    // next reader or writer puts the old content back first.
+    const auto killedHalfWay = [&] {
+        prepare(old);
+        EXPECT_EQ(inChild({.fileLimit = 6000, .ignoreSizeSignal = false, .asNobody = asNobody},
+                          [&] { return WriteProfileString(ini, "S", "neu", big) ? 0 : 1; }),
+                  128 + SIGXFSZ);
+        EXPECT_NE(readFile(ini), old);
+    };
+    killedHalfWay();
+    EXPECT_EQ(inChild({.asNobody = asNobody},
+                      [&] { return GetProfileString(ini, "S", "k199", "") == QString(20, u'v') ? 0 : 1; }),
+              0);
+    EXPECT_EQ(readFile(ini), old);
+    killedHalfWay();
     EXPECT_EQ(inChild({.asNobody = asNobody}, [&] { return WriteProfileString(ini, "S", "danach", "2") ? 0 : 1; }), 0);
     EXPECT_EQ(readFile(ini), old + "danach=2\r\n");
     EXPECT_EQ(entriesOf(folder), QStringList{"p.ini"});

@@ -4,6 +4,7 @@
 #include "runtime/runtime.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace velmo;
 using namespace velmo::test;
@@ -132,6 +133,11 @@ protected:
         writeFile(work + "/my dir/demo.vlm", scriptText({"6\t[CmdLine]"}));
         QDir(box.path("auto")).mkpath(QStringLiteral("."));
         writeFile(box.path("auto") + "/Autorun.Vlm", scriptText({"6\tautorun-[CmdLine]"}));
+        // A value that names itself: every expansion finds the placeholder again.
+        writeFile(work + "/selbst.txt", "[A]\r\n");
+        writeFile(work + "/ueberlauf.VLM", scriptText({"47\tA=selbst.txt|Z'1'", "3\t[A]|I0", "3\tnie erreicht|I0"}));
+        ::mkfifo(QFile::encodeName(work + "/pipe.vlm").constData(), 0600);
+        QFile::link(QStringLiteral("/dev/zero"), work + "/geraet.vlm");
     }
 
     Sandbox box;
@@ -155,6 +161,9 @@ TEST_F(VelmoRunProcess, CommandLineCases)
         {"missing start label", {"/Gfehlt", "demo"}, 2, "", "Sprungmarke"},
         {"script without lines", {"leer"}, 0, "", "["},
         {"autorun", {}, 2, jumpMessage("autorun-/E"), "", "auto"},
+        {"placeholder naming itself ends the run", {"ueberlauf"}, 2, "Zu viele Ersetzungen von Platzhaltern!", "nie erreicht"},
+        {"pipe as script", {"pipe.vlm"}, 1, "[Fehler beim Laden!] Skript\npipe.vlm\nist keine Datei", ""},
+        {"device as script", {"geraet.vlm"}, 1, "ist keine Datei, sondern ein Gerät oder eine Pipe!", "QIODevice"},
     };
     for (const RunCase &c : cases) {
         SCOPED_TRACE(c.name);

@@ -19,7 +19,8 @@ struct ScriptError {
     bool stopped = false;     // the run ended because Callbacks::stopRequested said so; not a fault
 };
 
-// What the engine needs from its embedder. Every call happens on the engine's thread.
+// What the engine needs from its embedder. Every call happens on the engine's thread; none of
+// them may destroy the engine that calls it (end a run with stopRequested instead).
 class Callbacks {
 public:
     virtual ~Callbacks();
@@ -59,7 +60,8 @@ public:
     bool addCode(const QString &source, ScriptError *error);
     // True when the module has a Sub or Function of that name (any letter case).
     bool hasProcedure(const QString &name) const;
-    // Run: calls a Sub or Function with text arguments; `result` gets the Function's value as text.
+    // Run: calls a Sub or Function with text arguments (they arrive as Strings, so "2" + "3" is
+    // "23" unless the code converts them); `result` gets the Function's value as text.
     bool run(const QString &name, const QStringList &args, QString *result, ScriptError *error);
     // ExecuteStatement: compiles and runs statements at the module's top level.
     bool executeStatement(const QString &statements, ScriptError *error);

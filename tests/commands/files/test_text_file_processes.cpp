@@ -47,7 +47,7 @@ void waitForAll(QList<QProcess *> &processes)
 // arrives once, and no empty line comes in between.
 TEST(TextFileProcesses, AppendsAndInsertsFromSeveralProcessesLoseNothing)
 {
-    constexpr int kAppenders = 5, kLines = 120, kInserts = 40;
+    constexpr int kAppenders = 5, kLines = 200, kInserts = 150;
     Sandbox box;
     const QString file = box.path("work") + QStringLiteral("/gemeinsam.txt");
     const QString appender = box.path("work") + QStringLiteral("/anhaengen.vlm");
