@@ -138,6 +138,27 @@ std::optional<qint64> number(const QString &word)
     return ok && v >= 0 ? std::optional<qint64>(v) : std::nullopt;
 }
 
+// While the layer waits for a player, script events queue as while a handler runs (a handler
+// must not close a device or its window under the wait); they run once the wait is over.
+class ScriptEventsHeld {
+public:
+    explicit ScriptEventsHeld(Interpreter &ip) : m_ip(ip), m_wasBusy(ip.state.EventBusy) { ip.state.EventBusy = true; }
+    ~ScriptEventsHeld()
+    {
+        m_ip.state.EventBusy = m_wasBusy;
+        if (m_wasBusy)
+            return;
+        while (!m_ip.state.PendingEvents.isEmpty() && m_ip.state.Running)
+            m_ip.FireEventLabel(m_ip.state.PendingEvents.takeLast(), EventPolicy::Nested);
+    }
+    ScriptEventsHeld(const ScriptEventsHeld &) = delete;
+    ScriptEventsHeld &operator=(const ScriptEventsHeld &) = delete;
+
+private:
+    Interpreter &m_ip;
+    bool m_wasBusy;
+};
+
 } // namespace
 
 struct MediaDevice {
@@ -230,6 +251,8 @@ MediaError MediaControl::open(const QString &file, const QString &alias, const Q
     if (file.isEmpty() || !QFileInfo(file).isFile())
         return MediaError::FileNotFound;
 
+    const ScriptEventsHeld held(m_ip);
+    const QPointer<QWidget> window = parent;
     auto d = std::make_shared<MediaDevice>();
     d->alias = alias.trimmed();
     d->type = kind;
@@ -290,6 +313,8 @@ MediaError MediaControl::open(const QString &file, const QString &alias, const Q
         d->fps = aviFrameRate(file);
         if (d->fps <= 0 && d->frameUs > 0)
             d->fps = 1e6 / double(d->frameUs);
+        if (parent && !window)
+            return MediaError::NoWindow; // the window went while the clip loaded
         auto *view = new VideoView(parent);
         if (!parent) {
             view->setWindowTitle(d->alias);
@@ -371,9 +396,7 @@ MediaError MediaControl::play(const QString &alias, std::optional<qint64> from, 
 
 MediaError MediaControl::waitForEnd(const std::shared_ptr<MediaDevice> &d)
 {
-    // Script events wait meanwhile, as while a handler runs; they follow once the play ends.
-    const bool wasBusy = m_ip.state.EventBusy;
-    m_ip.state.EventBusy = true;
+    const ScriptEventsHeld held(m_ip);
     if (d->breakKey)
         m_ip.desktop().keyPressedSinceLastQuery(d->breakKey); // an earlier press does not count
     const qint64 remaining = d->durationMs() > 0 ? (d->toMs >= 0 ? d->toMs : d->durationMs()) - d->player->position() : -1;
@@ -394,11 +417,6 @@ MediaError MediaControl::waitForEnd(const std::shared_ptr<MediaDevice> &d)
             break;
         }
         pump(10);
-    }
-    m_ip.state.EventBusy = wasBusy;
-    if (!wasBusy) {
-        while (!m_ip.state.PendingEvents.isEmpty() && m_ip.state.Running)
-            m_ip.FireEventLabel(m_ip.state.PendingEvents.takeLast(), EventPolicy::Nested);
     }
     return MediaError::None;
 }

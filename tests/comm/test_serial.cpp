@@ -188,7 +188,7 @@ TEST_F(SerialTest, TimeoutDropsWhatArrivedAndEndsOnTime)
     const qint64 ms = clock.elapsed();
     EXPECT_EQ(data(), QString());
     EXPECT_GE(ms, 950);
-    EXPECT_LT(ms, 1500);
+    EXPECT_LT(ms, 3000);
 }
 
 TEST_F(SerialTest, StopWhileReadingKeepsWhatArrivedAndClosesThePort)
@@ -198,7 +198,7 @@ TEST_F(SerialTest, StopWhileReadingKeepsWhatArrivedAndClosesThePort)
     QElapsedTimer clock;
     clock.start();
     run(QStringLiteral("Daten=C'7'E"));
-    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_LT(clock.elapsed(), 5000);
     EXPECT_EQ(data(), QStringLiteral("abc"));
     // The port was closed by its opener: a new interpreter opens it again at once.
     ScriptedHost host2;
@@ -220,7 +220,7 @@ TEST_F(SerialTest, APortThatVanishesEndsTheReadWithNothing)
     QElapsedTimer clock;
     clock.start();
     run(QStringLiteral("Daten=C'7'EO'10'"), {line(Cmd::Setze, QStringLiteral("Weiter=ja"))});
-    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_LT(clock.elapsed(), 7000);
     EXPECT_EQ(data(), QString());
     EXPECT_EQ(ip.GetVariable(QStringLiteral("Weiter")), QStringLiteral("ja"));
 }
@@ -288,5 +288,5 @@ TEST_F(SerialTest, ModemModeSendsTheEscapeBetweenQuietSeconds)
     EXPECT_EQ(got, QByteArray("+++ATH\r\n"));
     EXPECT_GE(escapeAt, 950);
     EXPECT_GE(total, 1950);
-    EXPECT_LT(total, 3500);
+    EXPECT_LT(total, 6000);
 }

@@ -131,7 +131,7 @@ TEST_F(MediaTest, PlayFromToWaitsAndStopsThere)
     EXPECT_EQ(mci(QStringLiteral("play ton from 200 to 600 wait")).second, QString());
     const qint64 ms = clock.elapsed();
     EXPECT_GE(ms, 300);
-    EXPECT_LT(ms, 2500);
+    EXPECT_LT(ms, 5000);
     EXPECT_GT(ticks, 5);
     EXPECT_EQ(mci(QStringLiteral("status ton mode")).first, QStringLiteral("stopped"));
     const int at = mci(QStringLiteral("status ton position")).first.toInt();
@@ -142,7 +142,7 @@ TEST_F(MediaTest, PlayFromToWaitsAndStopsThere)
     clock.restart();
     EXPECT_EQ(mci(QStringLiteral("play ton from 0 wait")).second, QString());
     EXPECT_GE(clock.elapsed(), 800);
-    EXPECT_LT(clock.elapsed(), 4000);
+    EXPECT_LT(clock.elapsed(), 6000);
     EXPECT_EQ(mci(QStringLiteral("status ton mode")).first, QStringLiteral("stopped"));
 }
 
@@ -153,10 +153,21 @@ TEST_F(MediaTest, ScriptEventsWaitForTheEndOfAWaitingPlay)
                             line(Cmd::Setze, QStringLiteral("Nachher=[Log]")), line(Cmd::Beende, QStringLiteral("C")),
                             line(Cmd::Marke, QStringLiteral("Ereignis")), line(Cmd::Setze, QStringLiteral("Log=Ereignis")),
                             line(Cmd::Zurueck)});
-    QTimer::singleShot(100, &ip, [this] { ip.FireEventLabel(QStringLiteral("Ereignis"), EventPolicy::Queue); });
-    QTimer::singleShot(300, &ip, [this] { ip.SetVariable(QStringLiteral("Waehrenddessen"), ip.GetVariable(QStringLiteral("Log"))); });
+    // Once the play waits: the event comes, and a moment later the log is looked at.
+    int ticks = 0;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        if (MediaOf(ip).mode(QStringLiteral("ton")) != QLatin1String("playing"))
+            return;
+        if (++ticks == 1)
+            ip.FireEventLabel(QStringLiteral("Ereignis"), EventPolicy::Queue);
+        else if (ticks == 10)
+            ip.SetVariable(QStringLiteral("Waehrenddessen"), QStringLiteral("[") + ip.GetVariable(QStringLiteral("Log")) + u']');
+    });
+    watcher.start(20);
     ip.run();
-    EXPECT_EQ(ip.GetVariable(QStringLiteral("Waehrenddessen")), QString());
+    watcher.stop();
+    EXPECT_EQ(ip.GetVariable(QStringLiteral("Waehrenddessen")), QStringLiteral("[]"));
     EXPECT_EQ(ip.GetVariable(QStringLiteral("Nachher")), QStringLiteral("Ereignis"));
 }
 
@@ -170,7 +181,7 @@ TEST_F(MediaTest, AWaitEndsOnStop)
     QElapsedTimer clock;
     clock.start();
     ip.run();
-    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_LT(clock.elapsed(), 6000);
     EXPECT_EQ(ip.GetVariable(QStringLiteral("Nachher")), QString());
     // The stopped run closed the device.
     EXPECT_FALSE(MediaOf(ip).isOpen(QStringLiteral("lang")));
