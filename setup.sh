@@ -11,9 +11,9 @@ packages=(
   xvfb xauth openbox xdotool x11-utils xterm
   libxtst-dev libxcb-ewmh-dev libxi-dev libx11-xcb-dev qt6-multimedia-dev gstreamer1.0-plugins-good
   clang libclang-rt-14-dev
+  dbus-daemon dbus-bin
   libmspack-dev mscompress
   desktop-file-utils poppler-utils qt6-translations-l10n
-  dbus-daemon dbus-bin
 )
 
 missing=()
