@@ -115,7 +115,8 @@ bool DdeServer::execute(const QString &command, bool replyFirst)
         if (replyFirst) {
             setDelayedReply(true);
             connection().send(message().createReply(true));
-            connection().interface()->call(QDBus::Block, QStringLiteral("GetId")); // flush
+            // Messages leave a connection in order: once this call is answered, so is the caller.
+            connection().interface()->call(QDBus::Block, QStringLiteral("GetId"));
         }
         m_ip.StopRun(1);
     } else if (word.compare(QLatin1String("VARIABLE"), Qt::CaseInsensitive) == 0) {

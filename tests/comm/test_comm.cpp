@@ -6,6 +6,7 @@
 #include "comm/telephony.h"
 #include "commands/system/dialog_test_util.h"
 #include "commands/system/progman_server.h"
+#include "commands/system/start_menu.h"
 #include "commands/system/start_menu_groups.h"
 #include "commands/system/test_xdg_sandbox.h"
 #include "platform/joystick.h"
@@ -114,6 +115,20 @@ TEST_F(InProcess, FailingStepsGiveOneDdeErrorAfterTheRest)
     r.run({"25\tNein", "48\tUnsinn()|X'ProgMan'T'ProgMan'KE", "48\tx|X'Gibt'T'Es nicht'E"});
     EXPECT_TRUE(r.ranToEnd());
     EXPECT_TRUE(host.shown.isEmpty());
+}
+
+// "Startmenü-Eintrag" through the same server: a group that cannot be made gets no entry, and
+// the entry does not land in the group that was active before either.
+TEST_F(InProcess, StartMenuEntryOfAGroupThatCannotBeMadeGoesNowhere)
+{
+    QDir().mkpath(DesktopDirectoriesFolder() + "/velmo-Neu.directory"); // a folder where the file belongs
+    r.run({"43\t/bin/sh|Eins|Alt|alt.grp|N", "43\t/bin/sh|Zwei|Neu|neu.grp|N", "43\t/bin/sh|Drei|||N"});
+    EXPECT_TRUE(r.ranToEnd());
+    const QStringList entries = Progman::GroupEntries("Alt");
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_TRUE(QString::fromUtf8(readFile(entries[0])).contains("\nName=Eins\n"));
+    EXPECT_TRUE(QString::fromUtf8(readFile(entries[1])).contains("\nName=Drei\n"));
+    EXPECT_FALSE(StartMenuGroups().value_or(QStringList()).contains("Neu"));
 }
 
 namespace {

@@ -1,10 +1,14 @@
 // "OLEOBJEKT" in a VelmoRun process against a small object this test serves on a private bus.
 #include "bus_fixture.h"
 #include "comm/dbus_object.h"
+#include "runtime/environment.h"
+#include "script_builder.h"
 
 #include <QDBusContext>
 #include <QDBusMessage>
 #include <QLocale>
+#include <QScopeGuard>
+#include <QThread>
 
 using namespace velmo;
 using namespace velmo::test;
@@ -109,6 +113,38 @@ TEST(OleObject, ScriptSetsCallsAndReadsAndAHungServiceOnlyCostsTheTimeout)
     EXPECT_LT(ms, 9000) << duration.toStdString();
     EXPECT_EQ(lines, (QStringList{"Name Neu", "Echo Echo:hallo Welt", "Twice 42", "Half 1,5", "Count 3 Ready Wahr",
                                   "Parts a", "b", "Fehlt ", "Noch Neu", "Hang ", "Frei "}));
+}
+
+// In one process with its interpreter: the end of a run releases the object, as a stop does.
+// The only test here on this process's own session bus connection, made for it.
+TEST(OleObject, TheEndOfARunReleasesIt)
+{
+    PrivateBus bus;
+    ASSERT_TRUE(bus.ok());
+    // The object answers from a thread of its own, as the interpreter's calls block this one.
+    QThread service;
+    service.start();
+    Probe probe;
+    probe.moveToThread(&service);
+    ASSERT_TRUE(bus.connection->registerObject("/probe", &probe, QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties));
+    ASSERT_TRUE(bus.connection->registerService("org.velmo.Probe"));
+    const auto stopService = qScopeGuard([&service] {
+        service.quit();
+        service.wait();
+    });
+    qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address.toUtf8());
+
+    ScriptedHost host;
+    Interpreter ip(&host);
+    ComposeInterpreter(ip, {});
+    ip.endsProgramOnStop = false;
+    ip.script = makeScript({"22\tOLEOBJEKT=dbus:org.velmo.Probe/probe", "22\tA=[OLEOBJEKT.Name]"});
+    ip.run();
+    EXPECT_EQ(ip.GetVariable("A"), "Alt");
+    ip.script = makeScript({"22\tB=[OLEOBJEKT.Name]"});
+    ip.run();
+    EXPECT_EQ(ip.GetVariable("B"), "");
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
 }
 
 #include "test_ole_object.moc"
