@@ -13,7 +13,6 @@ packages=(
   qt6-serialport-dev gstreamer1.0-tools trayer
   qt6-declarative-dev
   clang libclang-rt-14-dev
-  dbus-daemon dbus-bin
   libmspack-dev mscompress
   desktop-file-utils poppler-utils qt6-translations-l10n fonts-dejavu-core
   dbus-daemon dbus-bin
