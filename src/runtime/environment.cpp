@@ -7,7 +7,11 @@
 #include "platform/registry_store.h"
 #include "script/paths.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -38,6 +42,20 @@ void PrepareProcessEnvironment(bool console)
         if (mkdir(dir.constData(), 0700) == 0 || errno == EEXIST)
             qputenv("XDG_RUNTIME_DIR", dir);
     }
+}
+
+void InstallQtTranslations(QCoreApplication &app)
+{
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    auto *translator = new QTranslator(&app);
+    // The "C" locale of a bare session states no language.
+    const QLocale user = QLocale::system();
+    const bool own = user.language() != QLocale::C
+                     && translator->load(user, QStringLiteral("qtbase"), QStringLiteral("_"), folder);
+    if (own || translator->load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"), QStringLiteral("_"), folder))
+        QCoreApplication::installTranslator(translator);
+    else
+        delete translator;
 }
 
 std::unique_ptr<Host> MakeHost(HostKind kind)

@@ -6,6 +6,8 @@
 
 #include <memory>
 
+class QCoreApplication;
+
 namespace velmo {
 
 class ViewSystem;
@@ -34,6 +36,11 @@ bool ConsoleWanted();
 // Before QApplication: without a display the script's windows exist off screen, and a session
 // without a runtime folder (cron, ssh) gets one so Qt does not warn on every start.
 void PrepareProcessEnvironment(bool console);
+
+// After the application object: Qt's own texts (standard buttons, the file, folder, font and
+// print dialogs, the text boxes' context menu) in the user's language where Qt has them,
+// otherwise in German like the rest of the program.
+void InstallQtTranslations(QCoreApplication &app);
 
 // The console host or the Qt widget host.
 std::unique_ptr<Host> MakeHost(HostKind kind);
