@@ -7,8 +7,10 @@
 #include "platform/registry_store.h"
 #include "script/paths.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -17,6 +19,36 @@
 #include <unistd.h>
 
 namespace velmo {
+
+namespace {
+
+// The desktop without an X server: every query fails as on the null desktop, but the clipboard
+// keeps what a script puts there. In console mode it is the off-screen platform's, which lives
+// in this process and also holds the pictures of "%CLIP%".
+class ClipboardOnlyDesktop : public Desktop {
+public:
+    QString clipboardText() const override
+    {
+        const QClipboard *clip = clipboard();
+        return clip ? clip->text() : m_text;
+    }
+    void setClipboardText(const QString &text) override
+    {
+        if (QClipboard *clip = clipboard())
+            clip->setText(text);
+        else
+            m_text = text;
+    }
+
+private:
+    static QClipboard *clipboard()
+    {
+        return qobject_cast<QGuiApplication *>(QCoreApplication::instance()) ? QGuiApplication::clipboard() : nullptr;
+    }
+    QString m_text;
+};
+
+} // namespace
 
 ViewSystem *ComposeInterpreter(Interpreter &ip, const EnvironmentOptions &options)
 {
@@ -66,7 +98,8 @@ std::unique_ptr<Host> MakeHost(HostKind kind)
 }
 
 Environment::Environment(HostKind kind, std::unique_ptr<Desktop> desktop_)
-    : host(MakeHost(kind)), desktop(std::move(desktop_)), interpreter(host.get())
+    : host(MakeHost(kind)), desktop(desktop_ ? std::move(desktop_) : std::make_unique<ClipboardOnlyDesktop>()),
+      interpreter(host.get())
 {
     views = ComposeInterpreter(interpreter, {.desktop = desktop.get(), .display = true, .registryDrives = true});
 }

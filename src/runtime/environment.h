@@ -45,8 +45,8 @@ void InstallQtTranslations(QCoreApplication &app);
 // The console host or the Qt widget host.
 std::unique_ptr<Host> MakeHost(HostKind kind);
 
-// A program's interpreter with its own host and desktop (null: none), the display windows and
-// the user's drive letters. Members are built in this order and torn down in reverse.
+// A program's interpreter with its own host and desktop (null: one with only a clipboard), the
+// display windows and the user's drive letters. Members are built in this order and torn down in reverse.
 struct Environment {
     Environment(HostKind kind, std::unique_ptr<Desktop> desktop);
     Environment(const Environment &) = delete;
