@@ -87,4 +87,27 @@ TEST_F(RuntimeWindowsX11, WindowTitlesAreTheScriptsOwn)
     }
 }
 
+// A message box raised while a display window is kept on top used to open behind it, and the
+// program looked frozen.
+TEST_F(RuntimeWindowsX11, MessageBoxOpensAboveAnAlwaysOnTopWindow)
+{
+    start({QStringLiteral("39\tOben|W'120'H'90'TC"), QStringLiteral("3\tVorne?|I0TDavor")}, QStringLiteral("Stapel"));
+    const WindowId view = windowTitled(QStringLiteral("Oben"));
+    const WindowId message = windowTitled(QStringLiteral("Davor"));
+    ASSERT_NE(view, 0u);
+    ASSERT_NE(message, 0u);
+    // Bottom to top, as the window manager stacks them.
+    const auto stacking = [&] {
+        const QString out = QString::fromLatin1(runTool(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")}));
+        QList<WindowId> ids;
+        for (const QRegularExpressionMatch &m : QRegularExpression(QStringLiteral("0x[0-9a-f]+")).globalMatch(out))
+            ids << m.captured().toULong(nullptr, 16);
+        return ids;
+    };
+    EXPECT_TRUE(waitUntil([&] {
+        const QList<WindowId> ids = stacking();
+        return ids.contains(view) && ids.indexOf(message) > ids.indexOf(view);
+    }, 5000)) << property(view, "_NET_WM_STATE").toStdString() << " / " << property(message, "_NET_WM_STATE").toStdString();
+}
+
 } // namespace
