@@ -123,6 +123,19 @@ void germanColourDialog(QColorDialog &dialog)
     });
 }
 
+// A script window kept above all others would hide a dialog opened meanwhile and the program
+// would look frozen: the dialog joins it above the others.
+void keepAboveTopmost(QWidget &dialog)
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (const QWidget *w : windows) {
+        if (w != &dialog && w->isVisible() && w->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) {
+            dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
+            return;
+        }
+    }
+}
+
 } // namespace
 
 QString DisplayText(const QString &text)
@@ -152,6 +165,7 @@ int WidgetHost::messageBox(const QString &text, const QString &title, Buttons bu
         box.setEscapeButton(QMessageBox::Cancel);
     else if (answers.size() == 1)
         box.setEscapeButton(standardButton(answers.first()));
+    keepAboveTopmost(box);
     box.exec();
     QAbstractButton *clicked = box.clickedButton();
     const auto pressed = clicked ? box.standardButton(clicked) : QMessageBox::NoButton;
@@ -173,6 +187,7 @@ bool WidgetHost::promptText(const QString &initial, const QString &prompt, const
         form.textBox()->setEchoMode(QLineEdit::Password);
     form.adjustSize();
     CenterForm(&form);
+    keepAboveTopmost(form);
     form.exec();
     if (form.tag() != QLatin1String("OK"))
         return false;
@@ -214,6 +229,7 @@ FileResult WidgetHost::chooseFile(const FileRequest &request, QString &path)
         dialog.setDirectory(request.folder);
     if (!request.fileName.isEmpty())
         dialog.selectFile(request.fileName);
+    keepAboveTopmost(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return FileResult::Cancelled;
     path = dialog.selectedFiles().first();
@@ -227,6 +243,7 @@ bool WidgetHost::choosePath(const PathRequest &request, QString &path)
     PathDialog form(shown, *this);
     form.adjustSize();
     CenterForm(&form);
+    keepAboveTopmost(form);
     form.exec();
     if (form.cancelled())
         return false;
@@ -247,6 +264,7 @@ bool WidgetHost::chooseColour(quint32 &colour)
     dialog.setObjectName(QStringLiteral("FarbeWaehlen"));
     dialog.setWindowTitle(QStringLiteral("Farbe wählen"));
     germanColourDialog(dialog);
+    keepAboveTopmost(dialog);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     const QColor chosen = dialog.selectedColor();
@@ -265,6 +283,7 @@ bool WidgetHost::chooseFont(const QString &title, QString &family, double &point
     dialog.setOption(QFontDialog::ScalableFonts);
     dialog.setWindowTitle(title.isEmpty() ? QStringLiteral("Schriftart") : DisplayText(title).replace(u'\n', u' '));
     germanFontDialog(dialog);
+    keepAboveTopmost(dialog);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     const QFont chosen = dialog.selectedFont();
@@ -281,6 +300,7 @@ bool WidgetHost::chooseGroup(const QString &prompt, const QStringList &groups, c
     form.setGroups(groups, defaultGroup);
     form.adjustSize();
     CenterForm(&form);
+    keepAboveTopmost(form);
     if (form.exec() != QDialog::Accepted)
         return false;
     answer = form.answer();
@@ -315,8 +335,10 @@ void WidgetHost::updateStatus(const StatusUpdate &update)
         const QPoint at = w->frameGeometry().topLeft();
         w->move(update.left ? origin.x() + *update.left : at.x(), update.top ? origin.y() + *update.top : at.y());
     }
-    if (!w->isVisible())
+    if (!w->isVisible()) {
+        keepAboveTopmost(*w);
         w->show();
+    }
 }
 
 void WidgetHost::setStatusProgress(const QString &text)

@@ -303,7 +303,7 @@ public:
         double LastMouseY = 0;
         int LastMouseButton = 0;
         QString LastElementId;
-        QString PopupChoice;
+        QString PopupChoice = QStringLiteral("0");  // a number like the other inputs
     } input;
 
     // Text of the last "Lese aus Datei" end-of-file flag, DDE text etc. live with their commands.

@@ -10,13 +10,49 @@
 #include "platform/registry_store.h"
 #include "script/paths.h"
 
+#include <QClipboard>
+#include <QCoreApplication>
 #include <QDir>
+#include <QGuiApplication>
+#include <QLibraryInfo>
 #include <QLoggingCategory>
+#include <QLocale>
+#include <QTranslator>
 #include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace velmo {
+
+namespace {
+
+// The desktop without an X server: every query fails as on the null desktop, but the clipboard
+// keeps what a script puts there. In console mode it is the off-screen platform's, which lives
+// in this process and also holds the pictures of "%CLIP%".
+class ClipboardOnlyDesktop : public Desktop {
+public:
+    QString clipboardText() const override
+    {
+        const QClipboard *clip = clipboard();
+        return clip ? clip->text() : m_text;
+    }
+    void setClipboardText(const QString &text) override
+    {
+        if (QClipboard *clip = clipboard())
+            clip->setText(text);
+        else
+            m_text = text;
+    }
+
+private:
+    static QClipboard *clipboard()
+    {
+        return qobject_cast<QGuiApplication *>(QCoreApplication::instance()) ? QGuiApplication::clipboard() : nullptr;
+    }
+    QString m_text;
+};
+
+} // namespace
 
 ViewSystem *ComposeInterpreter(Interpreter &ip, const EnvironmentOptions &options)
 {
@@ -52,6 +88,20 @@ void PrepareProcessEnvironment(bool console)
     }
 }
 
+void InstallQtTranslations(QCoreApplication &app)
+{
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    auto *translator = new QTranslator(&app);
+    // The "C" locale of a bare session states no language.
+    const QLocale user = QLocale::system();
+    const bool own = user.language() != QLocale::C
+                     && translator->load(user, QStringLiteral("qtbase"), QStringLiteral("_"), folder);
+    if (own || translator->load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"), QStringLiteral("_"), folder))
+        QCoreApplication::installTranslator(translator);
+    else
+        delete translator;
+}
+
 std::unique_ptr<Host> MakeHost(HostKind kind)
 {
     if (kind == HostKind::Console)
@@ -60,7 +110,8 @@ std::unique_ptr<Host> MakeHost(HostKind kind)
 }
 
 Environment::Environment(HostKind kind, std::unique_ptr<Desktop> desktop_)
-    : host(MakeHost(kind)), desktop(std::move(desktop_)), interpreter(host.get())
+    : host(MakeHost(kind)), desktop(desktop_ ? std::move(desktop_) : std::make_unique<ClipboardOnlyDesktop>()),
+      interpreter(host.get())
 {
     views = ComposeInterpreter(interpreter, {.desktop = desktop.get(), .display = true, .registryDrives = true, .ddeServer = true});
 }

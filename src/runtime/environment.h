@@ -6,6 +6,8 @@
 
 #include <memory>
 
+class QCoreApplication;
+
 namespace velmo {
 
 class ViewSystem;
@@ -37,11 +39,16 @@ bool ConsoleWanted();
 // without a runtime folder (cron, ssh) gets one so Qt does not warn on every start.
 void PrepareProcessEnvironment(bool console);
 
+// After the application object: Qt's own texts (standard buttons, the file, folder, font and
+// print dialogs, the text boxes' context menu) in the user's language where Qt has them,
+// otherwise in German like the rest of the program.
+void InstallQtTranslations(QCoreApplication &app);
+
 // The console host or the Qt widget host.
 std::unique_ptr<Host> MakeHost(HostKind kind);
 
-// A program's interpreter with its own host and desktop (null: none), the display windows and
-// the user's drive letters. Members are built in this order and torn down in reverse.
+// A program's interpreter with its own host and desktop (null: one with only a clipboard), the
+// display windows and the user's drive letters. Members are built in this order and torn down in reverse.
 struct Environment {
     Environment(HostKind kind, std::unique_ptr<Desktop> desktop);
     Environment(const Environment &) = delete;

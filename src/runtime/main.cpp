@@ -21,6 +21,7 @@ int main(int argc, char **argv)
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
     app.setQuitOnLastWindowClosed(false);
+    InstallQtTranslations(app);
 
     // Keys, pointer and foreign windows need an X server; without one they fail quietly.
     std::unique_ptr<X11Desktop> desktop = qEnvironmentVariableIsEmpty("DISPLAY") ? nullptr : X11Desktop::open(LikeMatch);

@@ -345,8 +345,10 @@ bool Runtime::load(const QString &path, int start)
 int Runtime::run(int startLine)
 {
     Interpreter &in = m_interpreter;
-    if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        gui->setApplicationDisplayName(in.script.header.Title);
+    // The task goes by the script's title (the application name, WM_CLASS on X11). A display
+    // name would be appended to every window title, and scripts find windows by their titles.
+    if (!in.script.header.Title.isEmpty())
+        QCoreApplication::setApplicationName(in.script.header.Title);
     if (startLine < 0 || startLine >= in.script.LineCount()) {
         // A start label that does not exist: the run ends without executing a line.
         if (in.exitCode == 0)

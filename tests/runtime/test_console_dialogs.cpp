@@ -79,3 +79,27 @@ TEST(ConsoleDialogs, EndOfInputCancelsAndEndsTheRun)
         EXPECT_EQ(r.err.contains("[] weiter"), c.exitCode == 0);
     }
 }
+
+// Without a display the clipboard is the process's own: what the script put there stays for
+// the rest of the run. [PopupMenü] is a number before any popup menu was shown.
+TEST(ConsoleDialogs, ClipboardKeepsTheScriptsTextAndPopupChoiceStartsAtZero)
+{
+    Sandbox box;
+    const ConsoleRun r = runWithInput(box,
+                                      {
+                                          "3\t<[PopupMenü]> <[Clipboard]>|N",
+                                          "22\tCLIPBOARD=Für später",
+                                          "22\tAblage=",
+                                          "44\tAblage",
+                                          "3\t<[Clipboard]> <[Ablage]>|N",
+                                          "22\tCLIPBOARD=Zweiter Text",
+                                          "3\t<[Clipboard]>|N",
+                                          "5\tC",
+                                          "19\tAblage",
+                                          "22\tAblage=[Clipboard]",
+                                          "45\t",
+                                      },
+                                      QByteArray());
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.err, QStringLiteral("[] <0> <>\n[] <Für später> <Für später>\n[] <Zweiter Text>\n")) << r.err.toStdString();
+}

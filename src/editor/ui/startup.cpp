@@ -16,10 +16,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QSessionManager>
-#include <QTranslator>
 #include <cstdio>
 #include <memory>
 
@@ -158,12 +155,8 @@ int VelmoEditMain(int argc, char **argv, const EditorExtension &extend)
     QApplication app(qtArgc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("VelmoEdit"));
     QCoreApplication::setApplicationVersion(QStringLiteral("1.2.0"));
-    // Qt's own texts (shortcut names in menus, the text boxes' context menu, file dialogs) in
-    // German like the rest of the program.
-    auto *qtGerman = new QTranslator(&app);
-    if (qtGerman->load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"), QStringLiteral("_"),
-                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(qtGerman);
+    // Qt's own texts (shortcut names in menus, the text boxes' context menu, file dialogs).
+    InstallQtTranslations(app);
 
     if (start.runOnly) {
         app.setQuitOnLastWindowClosed(false);
