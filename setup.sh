@@ -13,7 +13,8 @@ packages=(
   qt6-declarative-dev
   clang libclang-rt-14-dev
   libmspack-dev mscompress
-  desktop-file-utils poppler-utils qt6-translations-l10n
+  desktop-file-utils poppler-utils qt6-translations-l10n fonts-dejavu-core
+  shared-mime-info xdg-utils libglib2.0-bin
 )
 
 missing=()

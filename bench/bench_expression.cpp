@@ -1,5 +1,6 @@
 // Benchmarks of the expression evaluator on typical script expressions.
 #include "interpreter/expression.h"
+#include "platform/user_locale.h"
 
 #include <QLocale>
 #include <QString>
@@ -10,7 +11,7 @@ namespace {
 
 void calculate(benchmark::State &state, const char *expression)
 {
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    velmo::SetUserLocale(QLocale(QLocale::German, QLocale::Germany));
     const QString text = QString::fromUtf8(expression);
     for (auto _ : state)
         benchmark::DoNotOptimize(velmo::Calculate(text));

@@ -1,5 +1,6 @@
 // Fuzz target for the expression evaluator, text comparisons, conditions and wildcard patterns.
 #include "interpreter/expression.h"
+#include "platform/user_locale.h"
 
 #include <QLocale>
 #include <QString>
@@ -12,10 +13,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size == 0)
         return 0;
-    // The first byte picks the number settings, so both separators get exercised.
+    // The first byte picks the number settings, so both separators get exercised. The product
+    // reads its separators through SetUserLocale, which also sets Qt's default.
     static const QLocale german(QLocale::German, QLocale::Germany);
     static const QLocale english(QLocale::English, QLocale::UnitedStates);
-    QLocale::setDefault(data[0] & 1 ? german : english);
+    velmo::SetUserLocale(data[0] & 1 ? german : english);
     const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));
 
     const double value = velmo::Calculate(text);

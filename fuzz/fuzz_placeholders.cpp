@@ -1,6 +1,8 @@
 // libFuzzer target for placeholder expansion. First byte 0 mod 3: the input is mapped onto
 // brackets, "$" and a few variable names and compared with a plain re-scanning implementation of
-// the algorithm. 1 mod 3: the input as UTF-8 with every placeholder, checked for crashes and hangs.
+// the algorithm. 1 mod 3: the input as UTF-8 with every placeholder of the interpreter, checked
+// for crashes and hangs (no display is attached and dialogs are off: the display's placeholders,
+// printer ones and element properties are not reached here; desktop ones see the null desktop).
 // 2 mod 3: the input mapped onto brackets, names, pure functions, formats and carets; the prepared
 // expansion must give what the full scan gives.
 #include "interpreter/interpreter.h"

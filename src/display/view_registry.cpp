@@ -10,12 +10,13 @@
 #include "interpreter/interpreter.h"
 #include "script/encoding.h"
 #include "script/params.h"
+#include "platform/file_ops.h"
 #include "script/paths.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QSaveFile>
+#include <QBuffer>
 
 namespace velmo {
 
@@ -71,9 +72,10 @@ void savePicture(Interpreter &ip, const QString &source, const QString &value)
     if (file.isEmpty())
         return;
     // Written beside the target first, so a failed write leaves an old file as it was.
-    QSaveFile out(file);
-    if (out.open(QIODevice::WriteOnly) && image.save(&out, "BMP"))
-        out.commit();
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    if (image.save(&out, "BMP"))
+        CommitFile(file, out.data());
 }
 
 } // namespace

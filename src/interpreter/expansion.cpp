@@ -69,10 +69,14 @@ Lookup lookUp(QStringView inner)
 
 // Value of one placeholder: the text between the brackets. With pureOnly, false (and nothing
 // done) for a placeholder that could do more than give a value.
-bool resolvePlaceholder(Interpreter &ip, QStringView inner, bool noDialogs, QString &value, bool pureOnly = false)
+// With quiet, false for one that would act (a dialog, a new file, a listing moved on).
+bool resolvePlaceholder(Interpreter &ip, QStringView inner, bool noDialogs, QString &value, bool pureOnly = false,
+                        bool quiet = false)
 {
     const Lookup l = lookUp(inner);
     if (pureOnly && l.entry && !l.entry->pure)
+        return false;
+    if (quiet && l.entry && l.entry->acts)
         return false;
 
     PlaceholderCall p{ip, l.key, {}, {}, noDialogs};
@@ -154,7 +158,11 @@ constexpr qsizetype kMaxExpandedChars = qsizetype(64) << 20;
 
 } // namespace
 
-void Interpreter::ExpandPlaceholders(QString &text, bool noDialogs)
+void Interpreter::ExpandPlaceholders(QString &text, bool noDialogs) { expandText(text, noDialogs, false); }
+
+void Interpreter::ExpandQuietly(QString &text) { expandText(text, true, true); }
+
+void Interpreter::expandText(QString &text, bool noDialogs, bool quiet)
 {
     replaceCaretSequences(text);
 
@@ -231,7 +239,13 @@ void Interpreter::ExpandPlaceholders(QString &text, bool noDialogs)
         const QString inner = out.sliced(open + 1);
         const bool raw = !inner.isEmpty() && inner.back() == u'$';
         QString value;
-        resolvePlaceholder(*this, inner, noDialogs, value);
+        if (!resolvePlaceholder(*this, inner, noDialogs, value, false, quiet)) {
+            // Kept as written, and not scanned again.
+            out.truncate(open);
+            out.append(u'[' + inner + u']');
+            searchFrom = out.size();
+            continue;
+        }
         out.truncate(open);
 
         if (++replacements > maxReplacements || depth >= kMaxNesting
@@ -243,6 +257,7 @@ void Interpreter::ExpandPlaceholders(QString &text, bool noDialogs)
                                                  "Vermutlich enthält eine Variable ihren eigenen Platzhalter."),
                                   QStringLiteral("Fehler!"), Buttons::Ok, Icon::Error);
                 state.StopRequested = true;
+                noteFailure(2);
             }
             break;
         }

@@ -130,8 +130,22 @@ void Interpreter::processEvents()
 
 // ---------------------------------------------------------------- run loop
 
+// Counts one RunScript frame for as long as it lives, on every way out.
+struct RunFrame {
+    explicit RunFrame(Interpreter &ip) : ip(ip) { ++ip.m_runDepth; }
+    ~RunFrame()
+    {
+        if (--ip.m_runDepth == 0)
+            emit ip.runUnwound();
+    }
+    RunFrame(const RunFrame &) = delete;
+    RunFrame &operator=(const RunFrame &) = delete;
+    Interpreter &ip;
+};
+
 void Interpreter::RunScript(int &startLine, int &mode)
 {
+    const RunFrame frame(*this);
     if (script.LineCount() == 0)
         return;
     if (mode == RunMode::Resume && state.RunMode == RunMode::SingleStep) {
@@ -155,7 +169,15 @@ void Interpreter::RunScript(int &startLine, int &mode)
             state.InEventHandler = true;
     }
 
-    if (mode == RunMode::Full) {
+    const bool continuing = mode >= 0 && std::exchange(m_continuing, false);
+    if (mode >= 0)
+        pause.active = false;
+    if (mode == RunMode::Full && continuing) {
+        state.Running = true;
+        state.InEventHandler = false;
+        state.StopRequested = false;
+        programEnded = false;
+    } else if (mode == RunMode::Full) {
         state.ErrorDisplay = true;
         state.Running = true;
         state.InEventHandler = false;
@@ -185,6 +207,7 @@ void Interpreter::RunScript(int &startLine, int &mode)
         if (Q_UNLIKELY(m_trap) && traceLine(line, firstLine, startLine != end)) {
             startLine = line;
             state.StopRequested = true;
+            notePause(line, mode <= RunMode::EventHandler && mode % 2 == 0);
             break;
         }
         firstLine = false;
@@ -366,6 +389,12 @@ void Interpreter::RunScript(int &startLine, int &mode)
     }
     if (singleStep) {
         startLine = line + 1;
+        if (!state.StopRequested)
+            notePause(startLine, false);
+    } else if (pause.active && pause.inHandler) {
+        // An event handler halted at a breakpoint while this loop ran: the whole run pauses
+        // there, with its windows.
+        startLine = pause.line;
     } else {
         if (line < 0 || line >= script.LineCount() || !(script.line(line).Flags & LineFlag::Breakpoint))
             emit closeRunWindows();
@@ -546,10 +575,19 @@ int Interpreter::FindLabel(const QString &name) const
 
 const Interpreter::LineIndex &Interpreter::lineIndex() const
 {
-    if (m_index.built && m_index.revision == script.revision())
+    if (m_index.built && m_index.revision == script.revision()) {
+        // A breakpoint set or cleared during a run: only that part is found anew.
+        if (m_index.breakpointRevision != script.breakpointRevision()) {
+            m_index.breakpoints = std::any_of(script.lines().cbegin(), script.lines().cend(), [](const ScriptLine &l) {
+                return (l.Flags & LineFlag::Breakpoint) != 0;
+            });
+            m_index.breakpointRevision = script.breakpointRevision();
+        }
         return m_index;
+    }
     m_index.labels.clear();
     m_index.breakpoints = false;
+    m_index.breakpointRevision = script.breakpointRevision();
     for (int i = 0; i < script.LineCount(); ++i) {
         const ScriptLine &l = script.line(i);
         if (l.Flags & LineFlag::Breakpoint)
@@ -924,14 +962,26 @@ void Interpreter::runHandler(const QString &name)
     if (target < 0)
         return;
     const bool wasBusy = state.EventBusy;
+    const bool wasWaiting = state.Waiting;
+    const qsizetype slot = state.CallStack.size();
     state.EventBusy = true;
     if (pushCall(state.CurrentLine)) {
         int line = target;
         int mode = RunMode::EventHandler;
+        const bool pausedBefore = pause.active;
         RunScript(line, mode);
         const int back = popCall();
         if (back >= 0)
             state.CurrentLine = back;
+        if (pause.active && pause.inHandler && !pausedBefore) {
+            // Halted at a breakpoint: going on later ends the handler at its "Zurück" and
+            // returns to where the event came; a waiting script then waits again.
+            if (wasWaiting && slot < pause.callStack.size())
+                pause.callStack[slot] -= 1;
+            state.EventBusy = wasBusy;
+            StopRun(0);
+            return;
+        }
     }
     state.EventBusy = wasBusy;
 }
@@ -1005,10 +1055,33 @@ void Interpreter::onDeferTimer()
 
 // ---------------------------------------------------------------- stop and end
 
+void Interpreter::notePause(int line, bool inHandler)
+{
+    pause.active = true;
+    pause.line = line;
+    pause.revision = script.revision();
+    pause.callStack = state.CallStack;
+    pause.loopBack = state.LoopBack;
+    pause.inHandler = inHandler;
+}
+
+void Interpreter::ContinueRun(int &line, int &mode)
+{
+    if (canContinue(line) && mode >= 0) {
+        state.CallStack = pause.callStack;
+        state.LoopBack = pause.loopBack;
+        m_continuing = true;
+    }
+    RunScript(line, mode);
+    m_continuing = false;
+}
+
 void Interpreter::StopRun(int mode)
 {
     if (programEnded)
         return;
+    if (mode != 0)
+        pause.active = false;
     if (mode == 1)
         FireEventLabel(QStringLiteral("Programm_Abbruch"), endsProgramOnStop ? EventPolicy::Queue : EventPolicy::Nested);
     state.Running = false;

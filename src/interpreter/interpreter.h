@@ -196,6 +196,26 @@ public:
 
     // ---- run loop ----
     void RunScript(int &startLine, int &mode);
+    // Where the last breakpoint or single step halted, so that the run can go on from there
+    // as if it had not halted: its call stack (with the return of an event handler) and loop
+    // state stay. Valid while the lines stay as they were.
+    struct PauseState {
+        bool active = false;
+        int line = -1;
+        quint64 revision = 0;
+        QVector<int> callStack;
+        bool loopBack = false;
+        bool inHandler = false;
+    } pause;
+    bool canContinue(int line) const
+    {
+        return pause.active && pause.line == line && pause.revision == script.revision();
+    }
+    // Goes on from the pause (mode Full or SingleStep); a plain RunScript when there is none.
+    void ContinueRun(int &line, int &mode);
+    // RunScript frames on the stack (event handlers and resumed waits included). While it is
+    // not 0 the script must not be replaced: the frames still refer to its lines.
+    int runDepth() const { return m_runDepth; }
     // Convenience: a full run from line 0.
     void run() { int line = 0, mode = RunMode::Full; RunScript(line, mode); }
     int FindLabel(const QString &name) const;
@@ -232,6 +252,9 @@ public:
     void SetVariable(const QString &name, const QString &value);
     double IncrementVariable(const QString &name, double step);
     void ExpandPlaceholders(QString &text, bool noDialogs = false);
+    // For looking on (the editor's variables window): no dialogs, and placeholders that would
+    // act (a dialog, a new temporary file, the next name of a listing) stay as written.
+    void ExpandQuietly(QString &text);
     // The same for a text prepared by PlanExpansion.
     void ExpandPrepared(const ExpansionPlan &plan, QString &text, bool noDialogs = false);
     // The prepared form of a script line, made on first use and kept while the lines stay.
@@ -299,6 +322,8 @@ signals:
     void runStarting();
     // A run left its loop for good: close the status window and all display windows.
     void closeRunWindows();
+    // The last RunScript frame has returned (runDepth is 0 again).
+    void runUnwound();
 
 private:
     bool pushCall(int line);
@@ -313,6 +338,7 @@ private:
     void scanBlock(int &line, bool skipBranches) const;
     PreparedLine &preparedEntry(int line) const;
     void expandLine(const ExpansionPlan &plan, QString &params);
+    void expandText(QString &text, bool noDialogs, bool quiet);
     void reportStructureError(const QString &text);
     bool runBeende(const QString &params, int &line);
     bool runSchleifeAb(const QString &params, int &line, double &loopEnd);
@@ -320,12 +346,14 @@ private:
     bool traceLine(int line, bool firstLine, bool mayStep);
     bool waitInPlace(const QString &params, const QString &rawParams);
     void cutMacroLines(int from);
+    void notePause(int line, bool inHandler);
     void slowDown();
     // Found once per revision of the lines: label lines by upper-case name (the first of a
     // name wins) and whether any line carries a breakpoint.
     struct LineIndex {
         bool built = false;
         quint64 revision = 0;
+        quint64 breakpointRevision = 0;
         QHash<QString, int> labels;
         bool breakpoints = false;
     };
@@ -350,6 +378,9 @@ private:
     mutable quint64 m_preparedRevision = 0;
     mutable LineIndex m_index;
     bool m_trap = false; // some debug hook wants to see every line
+    int m_runDepth = 0;
+    bool m_continuing = false; // the next RunScript goes on from pause
+    friend struct RunFrame;
     std::vector<Extension> m_extensions;
     // Macro lines lie behind the script's own ones from m_macroBase on while m_macroDepth > 0;
     // m_macroRevision is the lines' revision after the last splice or cut done for a macro.

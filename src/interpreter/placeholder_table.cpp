@@ -743,10 +743,10 @@ const QHash<QString, PlaceholderEntry> &placeholderTable()
             {u"DiskGröße", {diskSize}},
             {u"DiskFrei", {diskFree}},
             {u"AnzahlDateien", {fileCount}},
-            {u"Dateien", {files}},
+            {u"Dateien", {.fn = files, .acts = true}},
             {u"ProgrammFür", {programFor}},
             {u"TempPfad", {tempPath}},
-            {u"TempDatei", {tempFile}},
+            {u"TempDatei", {.fn = tempFile, .acts = true}},
             {u"Pfad", {scriptFolder}},
             {u"AKTPFAD", {currentFolder}},
             {u"WinDir", {windowsFolder}},
@@ -831,8 +831,8 @@ const QHash<QString, PlaceholderEntry> &placeholderTable()
             {u"DDENAME", {ddeName}},
             {u"MULTIMEDIA", {multimediaResult}},
             {u"MULTIMEDIAFEHLER", {multimediaError}},
-            {u"Farbwahl", {colourChoice}},
-            {u"Verzeichniswahl", {folderChoice}},
+            {u"Farbwahl", {.fn = colourChoice, .acts = true}},
+            {u"Verzeichniswahl", {.fn = folderChoice, .acts = true}},
         };
         QHash<QString, PlaceholderEntry> t;
         for (const auto &[name, entry] : entries)

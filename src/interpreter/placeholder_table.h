@@ -36,6 +36,8 @@ struct PlaceholderEntry {
     // The value depends on the text alone: nothing is shown, read or changed. Only such
     // placeholders are worked out ahead by prepared lines.
     bool pure = false;
+    // Reading it does something: shows a dialog, makes a file or moves a listing on.
+    bool acts = false;
 };
 
 // By upper-case name without "ANZEIGE"; ".ELEMENT" stands for every ".ELEMENT.x".

@@ -11,11 +11,14 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -246,19 +249,74 @@ void ReplacingWriter::discard()
     m_temp.clear();
 }
 
-// A link is written through, so the file it points to gets the new content and the link stays.
-static QString throughLink(const QString &path)
+namespace {
+
+// The kernel's rule for links in shared folders (fs.protected_symlinks): in a sticky,
+// world-writable folder a link is followed only when it belongs to the follower or to the
+// folder's owner. Checked here too, since the rule may be switched off.
+bool plantedLink(const QByteArray &path, const struct stat &link)
 {
-    const QFileInfo info(path);
-    if (!info.isSymLink())
-        return path;
-    const QString resolved = info.canonicalFilePath();
-    return resolved.isEmpty() ? path : resolved;
+    const qsizetype slash = path.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
+    struct stat st;
+    if (::stat(folder.constData(), &st) != 0)
+        return true;
+    const bool shared = (st.st_mode & S_ISVTX) && (st.st_mode & S_IWOTH);
+    return shared && link.st_uid != ::geteuid() && link.st_uid != st.st_uid;
+}
+
+} // namespace
+
+int WriteTargetOf(const QString &path, QString &target)
+{
+    target = path;
+    const QByteArray p = QFile::encodeName(path);
+    if (p.contains('\0'))
+        return EINVAL;
+    struct stat st;
+    if (::lstat(p.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+        return 0;
+    if (plantedLink(p, st))
+        return EACCES;
+    // Opened through the link by the kernel itself, so its own protection applies as well.
+    Fd fd(::open(p.constData(), O_PATH | O_CLOEXEC));
+    if (fd.get() < 0)
+        return errno == ENOENT ? 0 : errno; // a dangling link is replaced by the file
+    char self[40];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd.get());
+    QByteArray resolved(PATH_MAX, Qt::Uninitialized);
+    const ssize_t n = ::readlink(self, resolved.data(), size_t(resolved.size()));
+    if (n > 0 && n < resolved.size() && resolved.startsWith('/')) {
+        resolved.truncate(n);
+    } else if (char *r = ::realpath(p.constData(), nullptr)) {
+        resolved = r;
+        std::free(r);
+    } else {
+        return errno;
+    }
+    target = QFile::decodeName(resolved);
+    return 0;
+}
+
+int OpenForWrite(const QString &path, int flags, unsigned mode)
+{
+    const QByteArray p = QFile::encodeName(path);
+    if (p.contains('\0'))
+        return -EINVAL;
+    const int fd = ::open(p.constData(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd >= 0 || errno != ELOOP || (flags & O_NOFOLLOW))
+        return fd >= 0 ? fd : -errno;
+    struct stat st;
+    if (::lstat(p.constData(), &st) == 0 && S_ISLNK(st.st_mode) && plantedLink(p, st))
+        return -EACCES;
+    const int through = ::open(p.constData(), flags | O_CLOEXEC, mode);
+    return through >= 0 ? through : -errno;
 }
 
 int ReplacingWriter::open()
 {
-    m_target = throughLink(m_target);
+    if ((m_error = WriteTargetOf(m_target, m_target)))
+        return m_error;
     const QByteArray target = QFile::encodeName(m_target);
     if ((m_error = refuseReadOnly(target)))
         return m_error;
@@ -292,6 +350,11 @@ int ReplacingWriter::commit()
 {
     if (!m_error && m_fd < 0)
         m_error = EBADF;
+    // The data must be on the disk before the name moves to it: else a crash right after the
+    // rename can leave the name on an empty file, and some file systems report a full disk or
+    // an I/O error only here.
+    if (!m_error && ::fdatasync(m_fd) != 0 && errno != EINVAL)
+        m_error = errno;
     if (!m_error) {
         const int fd = m_fd;
         m_fd = -1;
@@ -307,6 +370,81 @@ int ReplacingWriter::commit()
     }
     m_temp.clear();
     return 0;
+}
+
+int CommitFile(const QString &path, const QByteArray &bytes, int mode)
+{
+    ReplacingWriter out(path);
+    if (const int e = out.open())
+        return e;
+    if (mode >= 0 && ::fchmod(out.descriptor(), mode_t(mode)) != 0)
+        return errno;
+    out.write(bytes);
+    return out.commit();
+}
+
+FileLock::Result FileLock::acquire(const QString &path, bool create, int *error)
+{
+    const QByteArray p = QFile::encodeName(path);
+    int dummy = 0;
+    int &e = error ? *error : dummy;
+    e = 0;
+    for (int attempt = 0; attempt < 10000; ++attempt) {
+        release();
+        m_created = false;
+        // Without waiting (a pipe), and never through a link.
+        m_fd = ::open(p.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+        if (m_fd < 0 && errno == ENOENT) {
+            if (!create)
+                return Result::Missing;
+            m_fd = ::open(p.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+            if (m_fd < 0 && errno == EEXIST)
+                continue;
+            m_created = m_fd >= 0;
+        }
+        struct stat st;
+        if (m_fd < 0 || ::fstat(m_fd, &st) != 0) {
+            e = errno;
+            release();
+            return Result::Failed;
+        }
+        if (!S_ISREG(st.st_mode)) {
+            e = S_ISDIR(st.st_mode) ? EISDIR : ENXIO;
+            release();
+            return Result::Failed;
+        }
+        while (::flock(m_fd, LOCK_EX) != 0) {
+            if (errno != EINTR) {
+                e = errno;
+                release();
+                return Result::Failed;
+            }
+        }
+        struct stat now;
+        if (::lstat(p.constData(), &now) == 0 && now.st_dev == st.st_dev && now.st_ino == st.st_ino
+            && ::fstat(m_fd, &st) == 0) {
+            m_size = st.st_size;
+            m_writable = st.st_mode & S_IWUSR;
+            m_dev = st.st_dev;
+            m_ino = st.st_ino;
+            return Result::Locked;
+        }
+    }
+    release();
+    e = EBUSY;
+    return Result::Failed;
+}
+
+void FileLock::release()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+}
+
+void IgnoreFileSizeSignal()
+{
+    ::signal(SIGXFSZ, SIG_IGN);
 }
 
 int ReadWholeFile(const QString &path, QByteArray &bytes)
@@ -342,10 +480,15 @@ int AppendToFile(const QString &path, const QByteArray &bytes)
     const QByteArray p = QFile::encodeName(path);
     if (const int e = refuseReadOnly(p))
         return e;
-    Fd fd;
+    const int opened = OpenForWrite(path, O_WRONLY | O_APPEND);
+    if (opened < 0)
+        return -opened;
+    Fd fd(opened);
     struct stat st;
-    if (const int e = openFile(path, O_WRONLY | O_APPEND, fd, st))
-        return e;
+    if (::fstat(fd.get(), &st) != 0)
+        return errno;
+    if (S_ISDIR(st.st_mode))
+        return EISDIR;
     if (const int e = writeFull(fd.get(), bytes.constData(), bytes.size())) {
         [[maybe_unused]] const int cut = ::ftruncate(fd.get(), st.st_size); // no half line stays behind
         return e;
@@ -358,9 +501,10 @@ int WriteAtOffset(const QString &path, qint64 offset, const QByteArray &bytes)
     const QByteArray p = QFile::encodeName(path);
     if (const int e = refuseReadOnly(p))
         return e;
-    Fd fd(::open(p.constData(), O_WRONLY | O_CLOEXEC));
-    if (fd.get() < 0)
-        return errno;
+    const int opened = OpenForWrite(path, O_WRONLY);
+    if (opened < 0)
+        return -opened;
+    Fd fd(opened);
     if (const int e = writeFull(fd.get(), bytes.constData(), bytes.size(), offset))
         return e;
     return fd.close();
@@ -457,12 +601,17 @@ int CopyFileSafely(const FolderHandle &sourceFolder, const QByteArray &sourceNam
 {
     if (!sourceFolder.isOpen())
         return sourceFolder.error() ? sourceFolder.error() : ENOENT;
-    Fd in(::openat(sourceFolder.descriptor(), sourceName.constData(), O_RDONLY | O_CLOEXEC));
+    // Without waiting: opening a pipe that nobody writes would block for good.
+    Fd in(::openat(sourceFolder.descriptor(), sourceName.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     struct stat st;
     if (in.get() < 0 || ::fstat(in.get(), &st) != 0)
         return errno;
     if (S_ISDIR(st.st_mode))
         return EISDIR;
+    // A pipe or socket has no content to copy, only a stream that may never end.
+    if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))
+        return ENXIO;
+    ::fcntl(in.get(), F_SETFL, ::fcntl(in.get(), F_GETFL) & ~O_NONBLOCK);
     if (!targetFolder.isOpen())
         return targetFolder.error() ? targetFolder.error() : ENOENT;
 
@@ -477,9 +626,11 @@ int CopyFileSafely(const FolderHandle &sourceFolder, const QByteArray &sourceNam
         exists = true;
         if (S_ISLNK(existing.st_mode)) {
             exists = false;
-            if (char *resolved = ::realpath(targetFolder.pathOf(name).constData(), nullptr)) {
-                const QByteArray r(resolved);
-                std::free(resolved);
+            QString through;
+            if (const int e = WriteTargetOf(QFile::decodeName(targetFolder.pathOf(name)), through))
+                return e;
+            const QByteArray r = QFile::encodeName(through);
+            if (r != targetFolder.pathOf(name)) {
                 const qsizetype slash = r.lastIndexOf('/');
                 linkedFolder.emplace(QFile::decodeName(slash == 0 ? QByteArray("/") : r.left(slash)));
                 if (linkedFolder->isOpen()) {
@@ -507,8 +658,8 @@ int CopyFileSafely(const FolderHandle &sourceFolder, const QByteArray &sourceNam
     const bool modeAtOnce = (mode & S_IWUSR) && !(mode & ~mode_t(0777)) && (mode & currentUmask()) == 0;
     const mode_t createMode = modeAtOnce ? mode : 0600;
     // A new target is written as a file without a name, which gets the target's name once it
-    // is complete: nothing half-written can ever carry the name, not even after a crash. An
-    // existing target is replaced by a temporary file through rename. Either way the data goes
+    // is complete: nothing half-written can ever carry the name, not even after a crash. Over
+    // an existing target the complete file gets a temporary name and is renamed over it. The data goes
     // through the descriptor that created the file: opening it again with O_TRUNC would make
     // ext4 flush the whole file on close (its rename-safety heuristic), doubling a large copy.
     int created = -1;
@@ -521,7 +672,8 @@ int CopyFileSafely(const FolderHandle &sourceFolder, const QByteArray &sourceNam
         direct = created >= 0;
     }
     static const bool canName = ::access("/proc/self/fd", X_OK) == 0; // the fallback for naming it
-    if (created < 0 && !exists && canName)
+    // Also over an existing target: a copy killed half way then leaves no temporary file.
+    if (created < 0 && canName)
         created = ::openat(dirFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, createMode);
     const bool anonymous = created >= 0 && !direct;
     if (created < 0) {
@@ -575,12 +727,15 @@ int CopyFileSafely(const FolderHandle &sourceFolder, const QByteArray &sourceNam
         return 0;
     }
     if (anonymous) {
-        const int e = nameAnonymous(out.get(), dirFd, name.constData());
-        if (e == 0)
-            return out.close(); // closing a local file does not fail; the copy is complete
-        if (e != EEXIST)
-            return e;
-        // The name appeared meanwhile: replace it like an existing target.
+        if (!exists) {
+            const int e = nameAnonymous(out.get(), dirFd, name.constData());
+            if (e == 0)
+                return out.close(); // closing a local file does not fail; the copy is complete
+            if (e != EEXIST)
+                return e;
+        }
+        // An existing target (or one that appeared meanwhile) is replaced through a name of
+        // its own, given only now that the copy is complete.
         const QByteArray head = '.' + shortHint(name) + ".velmo-";
         for (int attempt = 0; attempt < 100; ++attempt) {
             temp = head + QByteArray::number(attempt);

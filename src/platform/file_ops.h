@@ -94,10 +94,52 @@ int CopyFileSafely(const FolderHandle &sourceFolder, const QByteArray &sourceNam
 // name starts with "." so listings pass over it. Returns the native path, or empty with *error.
 QString CreateTemporaryIn(const QString &folder, const QString &hint, int *error);
 
+// Where a write to path lands: path itself, or the file a link there points to (a link is
+// written through and stays a link; a dangling one is replaced). A link another user planted in
+// a sticky, world-writable folder is refused (EACCES), as the kernel refuses its own opens
+// through one. A NUL in the name is refused (EINVAL). 0 or errno.
+int WriteTargetOf(const QString &path, QString &target);
+// open(2) with O_CLOEXEC that follows a link at path only where WriteTargetOf would; fd or -errno.
+int OpenForWrite(const QString &path, int flags, unsigned mode = 0666);
+
+// Writers of one file take turns through an exclusive lock on the file itself, so nothing else
+// is ever made beside it (a folder the user may not write still gets its lock). A rewrite gives
+// the name a new file: a writer that waited on the old one sees that and locks the new one.
+// Held until destroyed.
+class FileLock {
+public:
+    FileLock() = default;
+    ~FileLock() { release(); }
+    FileLock(const FileLock &) = delete;
+    FileLock &operator=(const FileLock &) = delete;
+
+    enum class Result { Locked, Missing, Failed };
+    // Locks the file at path, which names no link (see WriteTargetOf); creates it empty when
+    // create is set and it is missing. *error tells why it failed.
+    Result acquire(const QString &path, bool create, int *error = nullptr);
+    void release();
+    // A read-only descriptor of the locked file and its status when locked.
+    int descriptor() const { return m_fd; }
+    qint64 size() const { return m_size; }
+    bool writable() const { return m_writable; }
+    quint64 device() const { return m_dev; }
+    quint64 inode() const { return m_ino; }
+    // Whether acquire made the file (empty).
+    bool created() const { return m_created; }
+
+private:
+    int m_fd = -1;
+    bool m_created = false;
+    bool m_writable = false;
+    qint64 m_size = 0;
+    quint64 m_dev = 0, m_ino = 0;
+};
+
 // Writes a file anew without ever leaving it half-written under its name: the bytes go to a
-// temporary file in the same folder, which takes the name on commit. A replaced file's mode and
-// kept attributes carry over; a read-only one is refused (EACCES). Errors are errno values and
-// stick: after the first one every call returns it and commit removes the temporary file.
+// temporary file in the same folder, which is flushed to the disk and then takes the name on
+// commit. A replaced file's mode and kept attributes carry over; a read-only one is refused
+// (EACCES). Errors are errno values and stick: after the first one every call returns it and
+// commit removes the temporary file, so a full disk never replaces the old file.
 class ReplacingWriter {
 public:
     explicit ReplacingWriter(const QString &target) : m_target(target) {}
@@ -110,6 +152,8 @@ public:
     int write(const QByteArray &bytes) { return write(bytes.constData(), bytes.size()); }
     int commit();
     int error() const { return m_error; }
+    // The temporary file while open, for writers that stream through a QFile of their own.
+    int descriptor() const { return m_fd; }
 
 private:
     void discard();
@@ -118,6 +162,14 @@ private:
     int m_fd = -1;
     int m_error = 0;
 };
+
+// The whole content of a file replaced in one step as ReplacingWriter does it; mode >= 0 gives
+// the file that mode. 0 or errno.
+int CommitFile(const QString &path, const QByteArray &bytes, int mode = -1);
+
+// A write past the file-size limit fails with EFBIG instead of ending the program (SIGXFSZ);
+// every program that writes files calls this at its start.
+void IgnoreFileSizeSignal();
 
 // Reads a whole file; 0 or errno.
 int ReadWholeFile(const QString &path, QByteArray &bytes);

@@ -1,20 +1,22 @@
-// The profile functions on a file kept as lines with their own line ends. Writers take an
-// exclusive lock on a side file, read, change and replace the file through a temporary one,
-// so two processes writing the same file at once lose nothing.
+// The profile functions on a file kept as lines with their own line ends. Writers lock the
+// file itself, read, change and replace it through a temporary one, so two processes writing
+// the same file at once lose nothing and a failed write leaves the old file whole.
 #include "private_profile.h"
 
 #include "codepage.h"
+#include "file_ops.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QCryptographicHash>
 #include <QStringDecoder>
 #include <cerrno>
 #include <fcntl.h>
 #include <functional>
 #include <optional>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace velmo {
@@ -172,80 +174,133 @@ std::optional<Profile> readProfile(const QString &path)
     return Profile::parse(f.readAll());
 }
 
-// Writers of one file take turns through a lock on a hidden file beside it.
-class FileLock {
-public:
-    explicit FileLock(const QString &path)
-    {
-        const QFileInfo info(path);
-        const QString lockPath = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".lock");
-        m_fd = ::open(QFile::encodeName(lockPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-        if (m_fd < 0)
-            return;
-        while (::flock(m_fd, LOCK_EX) != 0) {
-            if (errno != EINTR) {
-                ::close(m_fd);
-                m_fd = -1;
-                return;
-            }
-        }
-    }
-    ~FileLock()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FileLock(const FileLock &) = delete;
-    FileLock &operator=(const FileLock &) = delete;
-
-private:
-    int m_fd = -1;
-};
-
-// Where the bytes go: a link's target, so the link stays a link.
-QString targetPath(const QString &path)
+QByteArray readAllFrom(int fd)
 {
-    const QFileInfo info(path);
-    if (info.isSymLink()) {
-        const QString target = info.symLinkTarget();
-        if (!target.isEmpty())
-            return target;
+    QFile f;
+    if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+        return {};
+    return f.readAll();
+}
+
+bool writeAllAt(int fd, const QByteArray &bytes)
+{
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t n = ::pwrite(fd, bytes.constData() + done, size_t(bytes.size() - done), off_t(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        done += n;
     }
-    return info.absoluteFilePath();
+    return true;
+}
+
+// A file rewritten in place keeps its old content here until the rewrite is complete, so an
+// interrupted rewrite can be undone: the next writer of the file puts the old content back.
+QString journalOf(const QByteArray &path)
+{
+    QString state = qEnvironmentVariable("XDG_STATE_HOME");
+    if (!state.startsWith(u'/'))
+        state = QDir::homePath() + QStringLiteral("/.local/state");
+    return state + QStringLiteral("/velmo/ini-journal/")
+           + QString::fromLatin1(QCryptographicHash::hash(path, QCryptographicHash::Sha1).toHex())
+           + QStringLiteral(".ini");
+}
+
+// The journal holds the file's path on its first line, then the old bytes.
+bool putBack(int fd, const QByteArray &old)
+{
+    return writeAllAt(fd, old) && ::ftruncate(fd, off_t(old.size())) == 0 && ::fdatasync(fd) == 0;
+}
+
+void recoverFromJournal(const QByteArray &path, const FileLock &lock)
+{
+    QByteArray journal;
+    const QString name = journalOf(path);
+    if (ReadWholeFile(name, journal) != 0)
+        return;
+    const qsizetype nl = journal.indexOf('\n');
+    if (nl < 0 || journal.left(nl) != path)
+        return;
+    const int fd = ::open(path.constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat a;
+    if (fd >= 0 && ::fstat(fd, &a) == 0 && a.st_ino == lock.inode() && a.st_dev == lock.device()
+        && putBack(fd, journal.mid(nl + 1)))
+        RemoveFileNative(name);
+    if (fd >= 0)
+        ::close(fd);
+}
+
+// The last resort for a file in a folder the user may not create files in: written over in
+// place, under the lock, with the old content journaled first.
+bool rewriteInPlace(const QByteArray &path, const FileLock &lock, const QByteArray &old, const QByteArray &bytes)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    bool ok = ::fstat(fd, &st) == 0 && st.st_ino == lock.inode() && st.st_dev == lock.device();
+    const QString journal = journalOf(path);
+    if (ok) {
+        const QString folder = QFileInfo(journal).path();
+        ok = MakeFolderPath(folder) == 0 && ::chmod(QFile::encodeName(folder).constData(), 0700) == 0
+             && CommitFile(journal, path + '\n' + old, 0600) == 0;
+    }
+    if (ok) {
+        ok = writeAllAt(fd, bytes) && ::ftruncate(fd, off_t(bytes.size())) == 0 && ::fdatasync(fd) == 0;
+        // A failed rewrite (a full disk) puts the old content back at once.
+        if (ok || putBack(fd, old))
+            RemoveFileNative(journal);
+    }
+    ::close(fd);
+    return ok;
 }
 
 // Read, change, replace under the lock. change returns false when it changed nothing.
 bool modifyProfile(const QString &file, bool createMissing, const std::function<bool(Profile &)> &change)
 {
-    const QString path = targetPath(file);
-    if (!QFileInfo(QFileInfo(path).absolutePath()).isDir())
+    QString target;
+    if (WriteTargetOf(QFileInfo(file).absoluteFilePath(), target) != 0)
         return false;
-    FileLock lock(path);
-    const bool exists = QFileInfo::exists(path);
-    if (!exists && !createMissing)
+    const QByteArray path = QFile::encodeName(target);
+    if (!QFileInfo(QFileInfo(target).absolutePath()).isDir())
+        return false;
+    FileLock lock;
+    const FileLock::Result locked = lock.acquire(target, createMissing);
+    if (locked != FileLock::Result::Locked)
+        return locked == FileLock::Result::Missing;
+    // Whatever goes wrong from here, a file made only for the lock does not stay.
+    const auto dropCreated = [&] {
+        if (lock.created())
+            ::unlink(path.constData());
+    };
+    recoverFromJournal(path, lock);
+    const QByteArray old = lock.created() ? QByteArray() : readAllFrom(lock.descriptor());
+    Profile profile = Profile::parse(old);
+    if (!change(profile)) {
+        dropCreated();
         return true;
-    Profile profile;
-    if (exists) {
-        auto read = readProfile(path);
-        if (!read)
-            return false;
-        profile = std::move(*read);
     }
-    if (!change(profile))
-        return true;
-    QSaveFile out(path);
-    // A folder we may not create files in still lets us rewrite a file we may write.
-    out.setDirectWriteFallback(true);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    if (exists)
-        out.setPermissions(QFile::permissions(path));
     const QByteArray bytes = profile.serialize();
-    if (out.write(bytes) != bytes.size()) {
-        out.cancelWriting();
+    if (!lock.writable()) {
+        dropCreated();
+        return false; // read-only, also for root
+    }
+    ReplacingWriter out(target);
+    int e = out.open();
+    if (e == EACCES || e == EPERM) {
+        if (rewriteInPlace(path, lock, old, bytes))
+            return true;
+        dropCreated();
         return false;
     }
-    return out.commit();
+    if (e == 0) {
+        out.write(bytes);
+        e = out.commit();
+    }
+    if (e != 0)
+        dropCreated();
+    return e == 0;
 }
 
 bool hasLineBreak(const QString &text) { return text.contains(u'\r') || text.contains(u'\n'); }
@@ -312,8 +367,7 @@ bool setEntry(Profile &p, const QString &sectionName, const QString &entryName, 
         p.insertLine(at, newLine);
         return true;
     }
-    if (!p.lines.isEmpty() && !trimBlanks(p.lines.last().text).isEmpty())
-        p.insertLine(p.lines.size(), QString());
+    // Appended as the classic functions do it: no empty line before the new section.
     p.insertLine(p.lines.size(), u'[' + sectionName + u']');
     p.insertLine(p.lines.size(), newLine);
     return true;

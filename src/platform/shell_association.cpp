@@ -236,25 +236,6 @@ public:
         return std::nullopt;
     }
 
-private:
-    // applications/<id>, or a subfolder whose name and "-" start the id ("kde4-kate.desktop"
-    // is kde4/kate.desktop).
-    static QString findIn(const QString &folder, const QString &id)
-    {
-        const QString direct = folder + u'/' + id;
-        if (QFileInfo(direct).isFile())
-            return direct;
-        for (qsizetype dash = id.indexOf(u'-'); dash > 0; dash = id.indexOf(u'-', dash + 1)) {
-            const QString sub = folder + u'/' + id.left(dash);
-            if (QFileInfo(sub).isDir()) {
-                const QString found = findIn(sub, id.mid(dash + 1));
-                if (!found.isEmpty())
-                    return found;
-            }
-        }
-        return {};
-    }
-
     std::optional<FileApplication> application(const QString &id)
     {
         if (!id.endsWith(QStringLiteral(".desktop")) || id.contains(u'/'))
@@ -273,6 +254,25 @@ private:
         }
         m_applications.insert(id, app);
         return app;
+    }
+
+private:
+    // applications/<id>, or a subfolder whose name and "-" start the id ("kde4-kate.desktop"
+    // is kde4/kate.desktop).
+    static QString findIn(const QString &folder, const QString &id)
+    {
+        const QString direct = folder + u'/' + id;
+        if (QFileInfo(direct).isFile())
+            return direct;
+        for (qsizetype dash = id.indexOf(u'-'); dash > 0; dash = id.indexOf(u'-', dash + 1)) {
+            const QString sub = folder + u'/' + id.left(dash);
+            if (QFileInfo(sub).isDir()) {
+                const QString found = findIn(sub, id.mid(dash + 1));
+                if (!found.isEmpty())
+                    return found;
+            }
+        }
+        return {};
     }
 
     static std::optional<FileApplication> load(const QString &id, const QString &file)
@@ -335,6 +335,11 @@ QString DefaultApplication(const QString &mimeType)
         return {};
     const std::optional<FileApplication> app = Lookup().forType(mimeType);
     return app ? app->desktopId : QString();
+}
+
+std::optional<FileApplication> DesktopApplication(const QString &desktopId)
+{
+    return Lookup().application(desktopId);
 }
 
 QString DesktopExecArgument(const QString &argument)

@@ -36,6 +36,10 @@ QString ProgramForFile(const QString &nativeFile);
 // parent types are not asked); empty when none.
 QString DefaultApplication(const QString &mimeType);
 
+// The application a desktop file id stands for: the first data folder holding the id decides;
+// none when that entry is hidden or its program is missing.
+std::optional<FileApplication> DesktopApplication(const QString &desktopId);
+
 // One argument of a desktop entry's Exec line: quoted when it holds a reserved character,
 // "%" doubled as every field code starts with it.
 QString DesktopExecArgument(const QString &argument);

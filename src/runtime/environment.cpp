@@ -4,10 +4,12 @@
 #include "commands/command_table.h"
 #include "display/view_registry.h"
 #include "host/widget_host.h"
+#include "platform/file_ops.h"
 #include "platform/registry_store.h"
 #include "script/paths.h"
 
 #include <QDir>
+#include <QLoggingCategory>
 #include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,8 +33,14 @@ bool ConsoleWanted()
 
 void PrepareProcessEnvironment(bool console)
 {
-    if (console)
+    IgnoreFileSizeSignal();
+    if (console) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
+        // The console shows the user German messages only, not the libraries' English notes
+        // (QT_LOGGING_RULES brings them back for a developer).
+        if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
+            QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false\n*.warning=false"));
+    }
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
         const QByteArray dir = QDir::tempPath().toLocal8Bit() + "/runtime-" + QByteArray::number(getuid());
         if (mkdir(dir.constData(), 0700) == 0 || errno == EEXIST)

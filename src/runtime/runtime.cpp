@@ -5,6 +5,7 @@
 #include "script/executable.h"
 #include "script/params.h"
 #include "script/paths.h"
+#include "platform/file_ops.h"
 #include "platform/registry_store.h"
 #include "platform/system_error.h"
 
@@ -16,9 +17,11 @@
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
-#include <QSaveFile>
 #include <QTemporaryFile>
 #include <QtEndian>
+#include <atomic>
+#include <csignal>
+#include <unistd.h>
 
 namespace velmo {
 
@@ -247,9 +250,8 @@ void DetachScriptExtension()
     }
     if (!changed)
         return;
-    QSaveFile out(path);
-    if (out.open(QIODevice::WriteOnly) && out.write(kept) == kept.size())
-        out.commit();
+    // The whole list of default applications is at stake: a failed write leaves it as it was.
+    CommitFile(path, kept);
 }
 
 // ------------------------------------------------------------------ Runtime
@@ -269,8 +271,26 @@ QString Runtime::ownFile()
     return !target.isEmpty() && QFileInfo::exists(target) ? target : QStringLiteral("/proc/self/exe");
 }
 
+namespace {
+
+// The carried files of the running program for the handler of an ending signal, which may do
+// no more than unlink them: the one piece of process-wide state a signal handler needs.
+std::atomic<const std::vector<QByteArray> *> unpackedForSignal{nullptr};
+
+void removeUnpackedAndEnd(int signal)
+{
+    if (const std::vector<QByteArray> *files = unpackedForSignal.load())
+        for (const QByteArray &f : *files)
+            ::unlink(f.constData());
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+}
+
+} // namespace
+
 void Runtime::DeleteUnpackedFiles()
 {
+    unpackedForSignal.store(nullptr);
     for (const QString &f : std::as_const(TempFiles))
         if (!f.isEmpty())
             QFile::remove(f);
@@ -309,6 +329,14 @@ bool Runtime::load(const QString &path, int start)
         showBuiltIcon(h.FileName);
     if (start > 1 && h.ResourceFiles.size() > 1) {
         TempFiles = UnpackResources(h.FileName, stop, h.ResourceFiles, TempFolder());
+        // A run ended from outside (logout, kill) removes them too.
+        m_unpackedNative.clear();
+        for (const QString &f : std::as_const(TempFiles))
+            if (!f.isEmpty())
+                m_unpackedNative.push_back(QFile::encodeName(f));
+        unpackedForSignal.store(&m_unpackedNative);
+        for (int s : {SIGTERM, SIGHUP, SIGINT})
+            ::signal(s, removeUnpackedAndEnd);
         m_interpreter.resourceRedirect = [this](const QString &name) { return redirect(name); };
     }
     return true;

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 namespace velmo {
 
@@ -58,6 +59,8 @@ public:
     static QString ownFile();
 
 private:
+    // TempFiles' native names, for their removal when a signal ends the program.
+    std::vector<QByteArray> m_unpackedNative;
     bool load(const QString &path, int start);
     void showBuiltIcon(const QString &builtFile);
     int run(int startLine);

@@ -2,13 +2,14 @@
 #include "executable.h"
 
 #include "encoding.h"
+#include "platform/file_ops.h"
 #include "platform/system_error.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QtEndian>
 #include <cerrno>
+#include <sys/stat.h>
 
 // The slots the builder fills in copies of the programs that hold this file.
 [[gnu::used, gnu::section(".velmo_version")]] const char16_t kVelmoVersionTexts[] =
@@ -110,9 +111,15 @@ bool AppendScriptToCopy(const QString &baseProgram, const QString &target, const
         return fail(errno);
     if (base.size() > 0xFFFFFFFFLL)
         return fail(EFBIG);
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
-        return fail(errno);
+    // Written beside the target and flushed to the disk before it takes the name, so a failed
+    // build (a full disk) leaves an older executable as it was.
+    ReplacingWriter commit(target);
+    if (const int e = commit.open())
+        return fail(e);
+    QFile out;
+    // Unbuffered: every failing write is seen where it happens, not lost in a late flush.
+    if (!out.open(commit.descriptor(), QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle))
+        return fail(EIO);
     if (!copyInto(out, base))
         return fail(errno);
     for (const BytePatch &p : patches) {
@@ -122,10 +129,13 @@ bool AppendScriptToCopy(const QString &baseProgram, const QString &target, const
     }
     if (!out.seek(base.size()) || !WriteAppendedPart(out, script, quint32(base.size()), search, missing))
         return fail(errno);
-    out.setPermissions(base.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther
-                       | QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (!out.commit())
+    // The base program's mode, runnable by everyone and writable by its owner.
+    struct stat st;
+    if (::fstat(base.handle(), &st) != 0 || ::fchmod(commit.descriptor(), (st.st_mode & 0777) | 0711 | 0600) != 0)
         return fail(errno);
+    out.close();
+    if (const int e = commit.commit())
+        return fail(e);
     return true;
 }
 

@@ -192,6 +192,9 @@ bool HasWildcards(const QString &path)
 
 QString NativePath(const QString &path, const DriveMap &drives)
 {
+    // The system would cut the name at a NUL and reach another file.
+    if (path.contains(QChar(0)))
+        return QString();
     QString p = path;
     p.replace(u'\\', u'/');
     if (hasDrivePrefix(p)) {

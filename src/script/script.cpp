@@ -4,6 +4,7 @@
 
 #include "encoding.h"
 #include "params.h"
+#include "platform/file_ops.h"
 #include "platform/host.h"
 #include "platform/system_error.h"
 
@@ -13,9 +14,9 @@
 #include <QLocale>
 #include <algorithm>
 #include <atomic>
-#include <QSaveFile>
 #include <cerrno>
 #include <cmath>
+#include <sys/stat.h>
 
 namespace velmo {
 
@@ -324,6 +325,27 @@ qint64 ParseScriptBytes(Script &script, QByteArrayView bytes, bool append, const
     return pos;
 }
 
+namespace {
+
+// Whether the bytes hold an empty line, the end of a script: a line end right after another.
+bool endsScript(QByteArrayView bytes)
+{
+    for (qsizetype i = 0; i + 1 < bytes.size(); ++i) {
+        const char a = bytes[i], b = bytes[i + 1];
+        if ((a == '\n' && (b == '\n' || b == '\r')) || (a == '\r' && b == '\r'))
+            return true;
+    }
+    return false;
+}
+
+bool startsEmpty(const QByteArray &bytes)
+{
+    const qsizetype at = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    return bytes.size() > at && (bytes[at] == '\r' || bytes[at] == '\n');
+}
+
+} // namespace
+
 bool LoadScript(Script &script, const QString &path, int &start, const LoadOptions &options)
 {
     if (path.isEmpty())
@@ -334,6 +356,13 @@ bool LoadScript(Script &script, const QString &path, int &start, const LoadOptio
     if (native.isEmpty() || !info.exists() || info.isDir()) {
         showMessage(options, QStringLiteral("Skript\n") + path + QStringLiteral("\nnicht gefunden!"),
                     QStringLiteral("Ladefehler"), Icon::Warning);
+        return false;
+    }
+    // A pipe would block the open for good, and a device never ends; neither holds a script.
+    struct stat st;
+    if (::stat(QFile::encodeName(native).constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        showMessage(options, QStringLiteral("Skript\n") + path + QStringLiteral("\nist keine Datei, sondern ein Gerät oder eine Pipe!"),
+                    QStringLiteral("Fehler beim Laden!"), Icon::Error);
         return false;
     }
     const bool append = start < 0;
@@ -348,19 +377,24 @@ bool LoadScript(Script &script, const QString &path, int &start, const LoadOptio
         showMessage(options, err.text, QStringLiteral("Fehler beim Laden!"), Icon::Error);
         return false;
     }
-    // A script inside an executable is followed by the carried files, which may be large: map
-    // the file rather than read it all. Executables are not rewritten in place while they run.
+    // A script inside an executable is followed by the carried files, which may be large: read
+    // only up to its end, the first empty line. Read, not mapped: a file cut short while it is
+    // read (an executable rebuilt meanwhile) then only gives fewer bytes.
     QByteArray read;
-    QByteArrayView bytes;
-    const qint64 length = file.size() - offset;
-    if (offset > 0 && length > 0) {
-        if (const uchar *mapped = file.map(offset, length))
-            bytes = QByteArrayView(mapped, length);
-    }
-    if (bytes.isNull()) {
+    if (offset > 0) {
+        qint64 chunk = 64 * 1024;
+        for (;;) {
+            const qsizetype from = qMax<qsizetype>(0, read.size() - 1);
+            const QByteArray more = file.read(chunk);
+            read += more;
+            if (more.isEmpty() || endsScript(QByteArrayView(read).sliced(from)) || (from == 0 && startsEmpty(read)))
+                break;
+            chunk = qMin<qint64>(chunk * 2, 16 << 20);
+        }
+    } else {
         read = file.readAll();
-        bytes = read;
     }
+    const QByteArrayView bytes = read;
 
     const QString fullPath = info.absoluteFilePath();
     if (!append) {
@@ -450,30 +484,15 @@ bool SaveScript(const Script &script, Host *host, const DriveMap &drives)
     // The new file replaces the old one only once it is completely written.
     const QString target = NativePath(script.header.FileName, drives);
     const QFileInfo info(target);
-    QSaveFile file(target);
-    errno = 0;
     int err = 0;
-    bool ok = false;
     if (!info.absoluteDir().exists())
         err = ENOTDIR;
     else if (info.exists()
              && !(info.permissions() & (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther)))
         err = EACCES; // a write-protected script stays as it is, for root too
-    else {
-        ok = file.open(QIODevice::WriteOnly);
-        err = errno;
-    }
-    if (ok) {
-        ok = file.write(bytes) == bytes.size();
-        err = errno;
-        if (ok) {
-            errno = 0;
-            ok = file.commit();
-            err = errno;
-        } else {
-            file.cancelWriting();
-        }
-    }
+    else
+        err = CommitFile(target, bytes);
+    const bool ok = err == 0;
     if (!ok && host) {
         const SystemError e = ErrorFromErrno(err ? err : EIO);
         host->messageBox(e.text, QStringLiteral("Fehler beim Speichern"), Buttons::Ok, Icon::Warning);

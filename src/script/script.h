@@ -59,6 +59,18 @@ public:
     // Differs after every change of the lines; never the same for two different line sets, so
     // whatever was derived from the lines can be kept while it stays the same.
     quint64 revision() const { return m_revision; }
+    // Sets or clears a line's breakpoint bit. Breakpoints change no line's meaning, so the
+    // revision stays (a run keeps what it prepared); breakpointRevision changes instead.
+    void setBreakpoint(int index, bool on)
+    {
+        ScriptLine &l = m_lines[index];
+        const quint16 flags = on ? quint16(l.Flags | LineFlag::Breakpoint) : quint16(l.Flags & ~LineFlag::Breakpoint);
+        if (flags == l.Flags)
+            return;
+        l.Flags = flags;
+        ++m_breakpointRevision;
+    }
+    quint64 breakpointRevision() const { return m_breakpointRevision; }
 
     // Empties the lines (the header is left alone).
     void clearLines()
@@ -85,6 +97,7 @@ private:
 
     QVector<ScriptLine> m_lines;
     quint64 m_revision = 0;
+    quint64 m_breakpointRevision = 0;
 };
 
 struct LoadOptions {

@@ -1,6 +1,7 @@
 // VelmoStub: starts VelmoRun on the script appended to its own file. Its three messages are
 // boxes on a display and lines on the terminal otherwise (or with VELMO_CONSOLE=1). The runtime is the one registered for script files (registry
-// store, then the desktop's default application), else the one found along the search path.
+// store, then the desktop's default application), else the one beside the stub, else the one
+// along the search path.
 #include "platform/host.h"
 #include "platform/registry_store.h"
 #include "script/executable.h"
@@ -133,6 +134,28 @@ QString registryRuntime()
     return NativePath(command.trimmed());
 }
 
+// Without a registration: the runtime beside the stub, then along the search path, by exact
+// name. Never the current folder (a download folder may hold anything called "velmorun") and
+// never a relative search-path entry, which would mean the current folder again.
+QString runtimeNearby(const QString &ownFolder)
+{
+    const auto runnable = [](const QString &path) {
+        const QFileInfo info(path);
+        return info.isFile() && info.isExecutable();
+    };
+    for (const char *name : {"VelmoRun", "VelmoRun.EXE"}) {
+        const QString path = ownFolder + u'/' + QLatin1String(name);
+        if (runnable(path))
+            return path;
+    }
+    for (const QString &dir : qEnvironmentVariable("PATH").split(u':', Qt::SkipEmptyParts)) {
+        const QString path = dir + QStringLiteral("/VelmoRun");
+        if (QDir::isAbsolutePath(dir) && runnable(path))
+            return path;
+    }
+    return {};
+}
+
 // Started from a file manager the stub has no terminal: with a display its messages are boxes.
 bool hasDisplay()
 {
@@ -176,11 +199,8 @@ int main(int argc, char **argv)
     QString runtime = registryRuntime();
     if (runtime.isEmpty())
         runtime = registeredRuntime();
-    if (runtime.isEmpty()) {
-        SearchContext search;
-        search.programDir = QFileInfo(own).absolutePath();
-        runtime = NativePath(ResolveFile(QStringLiteral("VelmoRun.EXE"), search));
-    }
+    if (runtime.isEmpty())
+        runtime = runtimeNearby(QFileInfo(own).absolutePath());
     const QFileInfo runtimeInfo(runtime);
     if (runtime.isEmpty() || !runtimeInfo.exists())
         return fail(app, argv, QStringLiteral("Laufzeit-Modul nicht gefunden!"), QStringLiteral("Fehler"));

@@ -289,7 +289,7 @@ TEST_F(Printing, WithoutAPrinterTheWindowBecomesAPdfInTheDocumentsFolder)
     EXPECT_TRUE(QRegularExpression(R"(^Velmo-Druck-\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d\.pdf$)").match(files[0]).hasMatch())
         << files[0].toStdString();
     if (QStandardPaths::findExecutable("pdftoppm").isEmpty())
-        return;
+        GTEST_SKIP() << "pdftoppm is missing (setup.sh installs poppler-utils)";
     const QList<QImage> pages = render(files[0]);
     ASSERT_EQ(pages.size(), 1);
     const QRectF window = boxOf(pages[0], QColor(0, 255, 0));

@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -686,6 +687,48 @@ TEST(EditBut, TypeShowsItsControlsAndIdsComeFromTheScript)
     Choose(d.get(), "O_Eingabefeld");
     Tick(d.get(), "C_Mehrzeilig");
     EXPECT_TRUE(Find<QCheckBox>(d.get(), "C_Schieber")->isVisible());
+}
+
+// "Ein&geschaltet" sits on the row of "O&ptionsschalter" for that type and goes back to the
+// side column for a switch; either way it is the one box behind V.
+TEST(EditBut, OnBoxSitsOnTheOptionRowAndWritesV)
+{
+    ScriptedHost host;
+    CountingBeeper beeper;
+    EditBuffers b = SplitForCommandDialog(Cmd::AnzeigeElement, QStringLiteral("Wahl|I'W1'PV"));
+    auto d = CreateCommandDialog(Cmd::AnzeigeElement, b, emptyScript(), host, beeper);
+    d->show();
+    auto *on = Find<QCheckBox>(d.get(), "C_Eingeschaltet");
+    auto *option = Find<QRadioButton>(d.get(), "O_Optionsschalter");
+    auto *onSwitch = Find<QRadioButton>(d.get(), "O_Schalter");
+    auto centreY = [&](QWidget *w) { return w->mapTo(d.get(), w->rect().center()).y(); };
+    auto left = [&](QWidget *w) { return w->mapTo(d.get(), QPoint(0, 0)).x(); };
+    auto settle = [&] {
+        d->layout()->activate();
+        QApplication::processEvents();
+    };
+    settle();
+    EXPECT_TRUE(on->isChecked());
+    EXPECT_TRUE(on->isVisible());
+    EXPECT_LE(std::abs(centreY(on) - centreY(option)), 3);
+    EXPECT_GT(left(on), left(option) + option->sizeHint().width() - 4);
+
+    Choose(d.get(), "O_Schalter");
+    settle();
+    EXPECT_TRUE(on->isVisible());
+    EXPECT_GT(std::abs(centreY(on) - centreY(option)), 3);
+    EXPECT_GT(left(on), left(onSwitch) + onSwitch->sizeHint().width());
+    Choose(d.get(), "O_Optionsschalter");
+    settle();
+    EXPECT_LE(std::abs(centreY(on) - centreY(option)), 3);
+
+    Tick(d.get(), "C_Eingeschaltet", false);
+    d->confirm();
+    EXPECT_EQ(JoinCommandBuffers(Cmd::AnzeigeElement, b), QStringLiteral("Wahl|I'W1'P"));
+    EXPECT_EQ(EditLine(Cmd::AnzeigeElement, QStringLiteral("Wahl|P"),
+                       [](QWidget *w) { Tick(w, "C_Eingeschaltet"); })
+                  .result,
+              QStringLiteral("Wahl|PV"));
 }
 
 TEST(EditAnzeige, HorizontalOnlyWithGradientColoursThroughThePicker)

@@ -291,6 +291,23 @@ TEST(EditingTranslate, ListFoundInProgramFolderThenDataHome)
     qunsetenv("XDG_DATA_HOME");
 }
 
+// An installed editor (prefix/bin) finds the list in its install data folder (prefix/share/velmo).
+TEST(EditingTranslate, ListFoundInTheInstallDataFolder)
+{
+    QTemporaryDir prefix, data;
+    ASSERT_TRUE(prefix.isValid() && data.isValid());
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    QDir(prefix.path()).mkpath("bin");
+    QDir(prefix.path()).mkpath("share/velmo");
+    writeFile(prefix.filePath("share/velmo/VMTrans.lst"), "Deutsch;English\n");
+    EXPECT_EQ(FindTranslationList(prefix.filePath("bin")), prefix.filePath("share/velmo/VMTrans.lst"));
+    // The user's own list comes first.
+    QDir(data.path()).mkpath("velmo");
+    writeFile(data.filePath("velmo/VMTrans.lst"), "a;b\n");
+    EXPECT_EQ(FindTranslationList(prefix.filePath("bin")), data.filePath("velmo/VMTrans.lst"));
+    qunsetenv("XDG_DATA_HOME");
+}
+
 TEST(EditingPrint, PagesOfSixtyWithoutAnEmptyLastPage)
 {
     struct Case {

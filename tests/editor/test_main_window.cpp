@@ -124,8 +124,9 @@ TEST_F(MainWindowTest, ControlsCarryTheirNamesAndTexts)
     EXPECT_EQ(a.action(ActionId::Open)->shortcut(), QKeySequence(QStringLiteral("Ctrl+L")));
     EXPECT_EQ(a.action(ActionId::Undo)->shortcut(), QKeySequence(QStringLiteral("Alt+Backspace")));
     EXPECT_EQ(a.action(ActionId::InsertEmptyLine)->shortcut(), QKeySequence(QStringLiteral("Ctrl+Z")));
-    for (ActionId id : {ActionId::Record, ActionId::ShowVariables})
-        EXPECT_FALSE(a.action(id)->isEnabled()) << int(id);
+    EXPECT_FALSE(a.action(ActionId::Record)->isEnabled());
+    EXPECT_TRUE(a.action(ActionId::ShowVariables)->isEnabled());
+    EXPECT_EQ(a.action(ActionId::ShowVariables)->shortcut(), QKeySequence(QStringLiteral("F2")));
     // Running is built: start enabled, "&Stop" only during a run.
     EXPECT_TRUE(child<QToolButton>("F_Icon9")->isEnabled());
     EXPECT_TRUE(child<QPushButton>("B_Start")->isEnabled());

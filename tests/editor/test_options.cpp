@@ -45,11 +45,16 @@ protected:
         home = std::make_unique<test::EnvGuard>("HOME", dir.path());
         config = std::make_unique<test::EnvGuard>("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")));
         data = std::make_unique<test::EnvGuard>("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")));
+        // Installed entries of the machine stay out of sight.
+        dataDirs = std::make_unique<test::EnvGuard>("XDG_DATA_DIRS", dir.filePath(QStringLiteral("sys")));
         QDir().mkpath(dir.filePath(QStringLiteral("prog")));
         paths.runtime = dir.filePath(QStringLiteral("prog/VelmoRun"));
         paths.editor = dir.filePath(QStringLiteral("prog/VelmoEdit"));
         paths.registryFile = dir.filePath(QStringLiteral("registry.sqlite"));
-        test::writeFile(paths.runtime, "#!/bin/sh\n");
+        for (const QString &program : {paths.runtime, paths.editor}) {
+            test::writeFile(program, "#!/bin/sh\n");
+            QFile(program).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        }
     }
 
     QString dataFile(const QString &rel) const { return dir.filePath(QStringLiteral("data/") + rel); }
@@ -87,7 +92,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    std::unique_ptr<test::EnvGuard> home, config, data;
+    std::unique_ptr<test::EnvGuard> home, config, data, dataDirs;
     AssociationPaths paths;
     EditorSettings settings;
     ScriptedHost host;
@@ -274,6 +279,94 @@ TEST_F(OptionsTest, AFailedDesktopWriteIsReportedAndTheSettingsStillApply)
     ASSERT_EQ(host.shown.size(), 1);
     EXPECT_EQ(host.shown[0].icon, Icon::Warning);
     EXPECT_TRUE(host.shown[0].text.contains(QStringLiteral("Desktop-Einträge"))) << host.shown[0].text.toStdString();
+}
+
+// The boxes show what the desktop really has: a registration whose desktop entry or compiled
+// MIME type went missing is shown as incomplete, and OK puts it back.
+TEST_F(OptionsTest, BoxesShowTheTrueStateAndOkRepairs)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("update-mime-database")).isEmpty())
+        GTEST_SKIP() << "update-mime-database missing";
+    ASSERT_TRUE(WriteAssociation({true, true}, paths));
+    {
+        OptionsDialog d(settings, host, beeper, paths);
+        EXPECT_EQ(find<QCheckBox>(&d, "C_Laufzeit")->checkState(), Qt::Checked);
+        EXPECT_EQ(find<QCheckBox>(&d, "C_Editor")->checkState(), Qt::Checked);
+        EXPECT_EQ(d.associationStatus(), QStringLiteral("Ausführen: eingetragen.\nBearbeiten: eingetragen."));
+    }
+
+    const QString runEntry = dataFile(QStringLiteral("applications/velmo-run.desktop"));
+    ASSERT_TRUE(QFile::remove(runEntry));
+    ASSERT_TRUE(QFile::remove(dataFile(QStringLiteral("mime/types"))));
+    {
+        OptionsDialog d(settings, host, beeper, paths);
+        auto *run = find<QCheckBox>(&d, "C_Laufzeit");
+        EXPECT_EQ(run->checkState(), Qt::PartiallyChecked);
+        EXPECT_EQ(find<QCheckBox>(&d, "C_Editor")->checkState(), Qt::PartiallyChecked);
+        EXPECT_EQ(d.associationStatus(),
+                  QStringLiteral("Ausführen: unvollständig (Desktop-Eintrag fehlt, Dateityp nicht eingetragen, nicht "
+                                 "als Standardprogramm eingetragen); OK trägt sie neu ein.\n"
+                                 "Bearbeiten: unvollständig (Dateityp nicht eingetragen); OK trägt sie neu ein."));
+        // A click leaves the third state for good; unticking says what OK will do.
+        run->click();
+        EXPECT_EQ(run->checkState(), Qt::Checked);
+        run->click();
+        EXPECT_EQ(run->checkState(), Qt::Unchecked);
+        EXPECT_TRUE(d.associationStatus().startsWith(QStringLiteral("Ausführen: wird mit OK entfernt.\n")));
+        run->click();
+        EXPECT_FALSE(run->isTristate());
+    }
+
+    // OK with the boxes as they were loaded repairs both.
+    auto d = confirmWith([](OptionsDialog &) {});
+    ASSERT_TRUE(d->confirmed());
+    EXPECT_TRUE(host.shown.isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(runEntry));
+    const AssociationCheck after = CheckAssociation(paths);
+    EXPECT_TRUE(after.runComplete()) << after.runMissing.join(u',').toStdString();
+    EXPECT_TRUE(after.editComplete()) << after.editMissing.join(u',').toStdString();
+    OptionsDialog again(settings, host, beeper, paths);
+    EXPECT_EQ(find<QCheckBox>(&again, "C_Laufzeit")->checkState(), Qt::Checked);
+
+    // A registration that names another runtime is no registration of this one.
+    AssociationPaths moved = paths;
+    moved.runtime = dir.filePath(QStringLiteral("prog/VelmoEdit"));
+    EXPECT_TRUE(CheckAssociation(moved).runMissing.contains(QStringLiteral("Registrierung nennt ein anderes Programm")));
+}
+
+// An installed entry of the same id that starts the same program serves as it is: ticking
+// writes no copy over it and unticking never removes it. Anything else at our place is replaced.
+TEST_F(OptionsTest, InstalledEntriesServeAndStay)
+{
+    const QByteArray installedRun = "[Desktop Entry]\nType=Application\nName=Velmo-Laufzeitumgebung\nExec="
+                                    + paths.runtime.toUtf8() + " %f\nMimeType=application/x-velmo-script;\n";
+    const QByteArray installedEdit = "[Desktop Entry]\nType=Application\nName=Velmo-Editor\nExec="
+                                     + paths.editor.toUtf8() + " %f /E\nMimeType=application/x-velmo-script;\n";
+    // One in a system data folder, one in the user's own (an install with --prefix ~/.local).
+    QDir().mkpath(dir.filePath(QStringLiteral("sys/applications")));
+    QDir().mkpath(dataFile(QStringLiteral("applications")));
+    const QString systemRun = dir.filePath(QStringLiteral("sys/applications/velmo-run.desktop"));
+    const QString userEdit = dataFile(QStringLiteral("applications/velmo-edit.desktop"));
+    test::writeFile(systemRun, installedRun);
+    test::writeFile(userEdit, installedEdit);
+
+    ASSERT_TRUE(WriteAssociation({true, true}, paths));
+    EXPECT_FALSE(QFileInfo::exists(dataFile(QStringLiteral("applications/velmo-run.desktop"))));
+    EXPECT_EQ(test::readFile(userEdit), installedEdit);
+    EXPECT_EQ(DesktopApplication(QStringLiteral("velmo-run.desktop"))->desktopFile, systemRun);
+    EXPECT_TRUE(CheckAssociation(paths).editMissing.isEmpty());
+
+    ASSERT_TRUE(WriteAssociation({false, false}, paths));
+    EXPECT_EQ(test::readFile(systemRun), installedRun);
+    EXPECT_EQ(test::readFile(userEdit), installedEdit);
+    EXPECT_FALSE(CheckAssociation(paths).editLeftovers);
+
+    // An entry at our place that starts something else is replaced, and then it is ours.
+    test::writeFile(userEdit, "[Desktop Entry]\nType=Application\nName=Alt\nExec=/bin/true %f\n");
+    ASSERT_TRUE(WriteAssociation({false, true}, paths));
+    EXPECT_TRUE(QString::fromUtf8(test::readFile(userEdit)).contains("\nExec=" + paths.editor + " %f /E\n"));
+    ASSERT_TRUE(WriteAssociation({false, false}, paths));
+    EXPECT_FALSE(QFileInfo::exists(userEdit));
 }
 
 TEST(DesktopEntry, ExecArgumentsAreQuotedSafely)

@@ -285,6 +285,93 @@ TEST_F(ScriptChooserTest, DriveNotReadyRevertsAndTheFolderBrowserMovesTheList)
     EXPECT_EQ(c->list()->topLevelItemCount(), 0);
 }
 
+// Dir1 is a tree from the drive's root down to the current folder; other branches open on
+// demand. A click or Enter shows a folder's scripts; moving with the keys alone lists nothing.
+TEST_F(ScriptChooserTest, FolderTreeByMouseAndKeyboard)
+{
+    for (const char *sub : {"/a/b", "/a/b2", "/c/d", "/.versteckt/e"})
+        QDir().mkpath(folder + QLatin1String(sub));
+    test::writeFile(folder + QStringLiteral("/a/b/tief.vlm"), "^Tief\r\n");
+    test::writeFile(folder + QStringLiteral("/a/im_a.vlm"), "^A\r\n");
+    test::writeFile(folder + QStringLiteral("/c/im_c.vlm"), "^C\r\n");
+    auto c = chooser(folder + QStringLiteral("/a/b/tief.vlm"));
+    c->show();
+    QTreeWidget *tree = c->folders();
+    ASSERT_EQ(tree->objectName(), QStringLiteral("Dir1"));
+    auto path = [](QTreeWidgetItem *i) { return i ? i->data(0, Qt::UserRole).toString() : QString(); };
+    auto childNames = [](QTreeWidgetItem *i) {
+        QStringList n;
+        for (int k = 0; k < i->childCount(); ++k)
+            n << i->child(k)->text(0);
+        return n;
+    };
+    QTreeWidgetItem *current = tree->currentItem();
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(path(current), folder + QStringLiteral("/a/b"));
+    // The way down is open, siblings are shown, hidden folders are not.
+    QTreeWidgetItem *a = current->parent();
+    ASSERT_NE(a, nullptr);
+    EXPECT_TRUE(a->isExpanded());
+    EXPECT_EQ(childNames(a), QStringList({"b", "b2"}));
+    EXPECT_EQ(childNames(a->parent()), QStringList({"a", "c"}));
+    QTreeWidgetItem *top = tree->topLevelItem(0);
+    EXPECT_EQ(tree->topLevelItemCount(), 1);
+    EXPECT_TRUE(folder.startsWith(path(top)));
+
+    // Keys: Up moves to "a" without listing it; Enter lists it and opens no script.
+    tree->setFocus();
+    QTest::keyClick(tree, Qt::Key_Up);
+    EXPECT_EQ(path(tree->currentItem()), folder + QStringLiteral("/a"));
+    EXPECT_EQ(c->folder(), folder + QStringLiteral("/a/b"));
+    QTest::keyClick(tree, Qt::Key_Return);
+    EXPECT_EQ(c->folder(), folder + QStringLiteral("/a"));
+    EXPECT_EQ(names(*c), QStringList({"im_a.vlm"}));
+    EXPECT_FALSE(c->confirmed());
+    EXPECT_TRUE(c->isVisible());
+
+    // A closed branch opens with Right and lists its subfolders only then.
+    QTreeWidgetItem *cItem = a->parent()->child(1);
+    ASSERT_EQ(cItem->text(0), QStringLiteral("c"));
+    EXPECT_FALSE(cItem->isExpanded());
+    tree->setCurrentItem(cItem);
+    QTest::keyClick(tree, Qt::Key_Right);
+    EXPECT_TRUE(cItem->isExpanded());
+    EXPECT_EQ(childNames(cItem), QStringList({"d"}));
+    // The mouse: one click lists the folder.
+    const QRect r = tree->visualItemRect(cItem);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, r.center());
+    EXPECT_EQ(c->folder(), folder + QStringLiteral("/c"));
+    EXPECT_EQ(names(*c), QStringList({"im_c.vlm"}));
+
+    // Backspace goes up, from the tree and from the list.
+    QTest::keyClick(tree, Qt::Key_Backspace);
+    EXPECT_EQ(c->folder(), folder);
+    c->list()->setFocus();
+    QTest::keyClick(c->list(), Qt::Key_Backspace);
+    EXPECT_EQ(c->folder(), QFileInfo(folder).absolutePath());
+
+    // A hidden folder on the way is shown when it is the current one.
+    ASSERT_TRUE(c->setFolder(folder + QStringLiteral("/.versteckt/e")));
+    EXPECT_EQ(path(tree->currentItem()), folder + QStringLiteral("/.versteckt/e"));
+    EXPECT_EQ(tree->currentItem()->parent()->text(0), QStringLiteral(".versteckt"));
+}
+
+// A new scripts home starts with the installed examples, found from the program's folder.
+TEST_F(ScriptChooserTest, NewHomeStartsWithTheInstalledExamples)
+{
+    const QString prefix = dir.filePath(QStringLiteral("prefix"));
+    QDir().mkpath(prefix + QStringLiteral("/bin"));
+    QDir().mkpath(prefix + QStringLiteral("/share/velmo/Skripts"));
+    test::writeFile(prefix + QStringLiteral("/share/velmo/Skripts/hallo.vlm"), "^Hallo\r\n");
+    const QString home = ScriptHomeFolder(prefix + QStringLiteral("/bin"));
+    EXPECT_EQ(home, dir.filePath(QStringLiteral("data/velmo/Skripts")));
+    EXPECT_EQ(test::readFile(home + QStringLiteral("/hallo.vlm")), QByteArray("^Hallo\r\n"));
+    // Only a new home: what the user removed stays removed.
+    QFile::remove(home + QStringLiteral("/hallo.vlm"));
+    ScriptHomeFolder(prefix + QStringLiteral("/bin"));
+    EXPECT_FALSE(QFileInfo::exists(home + QStringLiteral("/hallo.vlm")));
+}
+
 TEST_F(ScriptChooserTest, ChooserKeepsItsPlace)
 {
     {

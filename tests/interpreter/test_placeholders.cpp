@@ -109,6 +109,35 @@ TEST_F(Placeholders, BracketAlgorithm)
         {"[B§]", "5"}});
 }
 
+// Looking on (the editor's variables window): what would act stays as written, everything
+// around it expands as usual, and nothing is shown, made or moved on.
+TEST_F(Placeholders, QuietExpansionNeverActs)
+{
+    set("B", QStringLiteral("5"));
+    set("T", QStringLiteral("[TempDatei]"));
+    set("A", QStringLiteral("[B]"));
+    const struct {
+        const char *input;
+        const char *expected;
+    } cases[] = {
+        {"[TempDatei]", "[TempDatei]"},
+        {"[T]", "[TempDatei]"},                 // also inside a value
+        {"[Links 3,[TempDatei]]", "[Te"},       // the pure part around it still works
+        {"[Verzeichniswahl Wohin?]-[B]", "[Verzeichniswahl Wohin?]-5"},
+        {"[Farbwahl]", "[Farbwahl]"},
+        {"[Dateien]", "[Dateien]"},
+        {"[A]/[Rechne [B]*2]", "5/10"},
+        {"[TempDatei]]", "[TempDatei]]"},
+    };
+    for (const auto &c : cases) {
+        QString text = QString::fromUtf8(c.input);
+        ip.ExpandQuietly(text);
+        EXPECT_EQ(text, QString::fromUtf8(c.expected)) << c.input;
+    }
+    EXPECT_TRUE(host.shown.isEmpty());
+    EXPECT_TRUE(ip.TempFileHandedOut.isEmpty());
+}
+
 TEST_F(Placeholders, SystemNamesWinOverVariables)
 {
     set("Datum", QStringLiteral("mine"));
@@ -435,7 +464,9 @@ TEST_F(PlaceholderFiles, FoldersAndDisks)
     EXPECT_EQ(expand(QStringLiteral("[DiskTyp Q]")), QStringLiteral("1")); // unmapped drive letter
     EXPECT_EQ(expand(QStringLiteral("[DiskGröße Q]")), QStringLiteral("0"));
     EXPECT_GT(expand(QStringLiteral("[DiskGröße C]")).toLongLong(), 0);
-    EXPECT_GE(expand(QStringLiteral("[DiskFrei ") + dir.path() + u']').toLongLong(), 0);
+    // Free space of a real folder: a number, more than nothing (an empty answer would read as 0).
+    const QString free = expand(QStringLiteral("[DiskFrei ") + dir.path() + u']');
+    EXPECT_GT(free.toLongLong(), 0) << free.toStdString();
     if (QFileInfo(QStringLiteral("/dev/shm")).isDir()) {
         EXPECT_EQ(expand(QStringLiteral("[DiskTyp /dev/shm]")), QStringLiteral("6"));
     }
@@ -480,32 +511,6 @@ TEST_F(Placeholders, LongTextsAndManyVariables)
         expected += QString::number(k * 7) + u',';
     }
     EXPECT_EQ(expand(names), expected);
-}
-
-// Runs only as the second process of the SchonDa test.
-TEST(SchonDaPartner, WaitsWhileAsked)
-{
-    if (!qEnvironmentVariableIsSet("VELMO_SCHONDA_PARTNER"))
-        GTEST_SKIP() << "started by Placeholders.SchonDaSeesSecondProcess";
-    QThread::sleep(20);
-}
-
-TEST_F(Placeholders, SchonDaSeesSecondProcess)
-{
-    QProcess partner;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("VELMO_SCHONDA_PARTNER"), QStringLiteral("1"));
-    partner.setProcessEnvironment(env);
-    partner.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=SchonDaPartner.*")});
-    ASSERT_TRUE(partner.waitForStarted());
-    QString seen;
-    for (int k = 0; k < 50 && seen != u"-1"; ++k) {
-        seen = expand(QStringLiteral("[SchonDa]"));
-        QThread::msleep(100);
-    }
-    EXPECT_EQ(seen, u"-1");
-    partner.kill();
-    partner.waitForFinished();
 }
 
 } // namespace

@@ -84,7 +84,7 @@ TEST_F(Profile, WritesChangeOnlyTheirLine)
     EXPECT_EQ(content(), expected);
 
     ASSERT_TRUE(WriteProfileString(path(), "Neu", "a", "b"));
-    expected += "\n\n[Neu]\na=b\n";
+    expected += "\n[Neu]\na=b\n";
     EXPECT_EQ(content(), expected);
 
     ASSERT_TRUE(DeleteProfileEntry(path(), "sektion", "zweit"));
@@ -93,7 +93,7 @@ TEST_F(Profile, WritesChangeOnlyTheirLine)
 
     ASSERT_TRUE(DeleteProfileSection(path(), "SEKTION"));
     expected.replace("[Sektion]\nWert = neu\nzeile ohne gleich\n" + longLine + "\nHinzu=Größe\n\n", "");
-    expected.replace("[SEKTION]\n\n", "");
+    expected.replace("[SEKTION]\n", "");
     EXPECT_EQ(content(), expected);
     EXPECT_EQ(ProfileSections(path()), (QStringList{"andere", "Neu"}));
 }

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QThread>
 #include <QUuid>
+#include <csignal>
 #include <gtest/gtest.h>
 
 using namespace velmo;
@@ -234,6 +235,33 @@ TEST_F(FullExecutable, RunsItsOwnScriptAndCleansUp)
     EXPECT_EQ(p.exitCode(), 2);
     EXPECT_TRUE(err.contains(jumpMessage("\"x y\" /G z"))) << err.toStdString();
     EXPECT_TRUE(box.tempEntries().isEmpty());
+}
+
+TEST_F(FullExecutable, EndedFromOutsideLeavesNothingInTemp)
+{
+    writeFile(box.path("work") + "/daten.txt", "hallo welt");
+    Script s;
+    s.header.Title = QStringLiteral("Wartet");
+    s.appendLine({31, QStringLiteral("P'30'"), 0});
+    s.header.ResourceFiles << QStringLiteral("daten.txt");
+    SearchContext search;
+    search.scriptFile = box.path("work") + "/x.VLM";
+    const QString exe = box.path("Wartet.EXE");
+    ASSERT_TRUE(AppendScriptToCopy(binPath("VelmoRun"), exe, s, search));
+    for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(signal);
+        QProcess p;
+        p.setProcessEnvironment(box.env);
+        p.setWorkingDirectory(box.path("work"));
+        p.start(exe, {});
+        for (int i = 0; i < 200 && box.tempEntries().isEmpty(); ++i)
+            QThread::msleep(20);
+        ASSERT_EQ(box.tempEntries().size(), 1);
+        ::kill(pid_t(p.processId()), signal);
+        ASSERT_TRUE(p.waitForFinished(20000));
+        EXPECT_EQ(p.exitStatus(), QProcess::CrashExit); // ended by the signal, as before
+        EXPECT_TRUE(box.tempEntries().isEmpty()) << box.tempEntries().join(u' ').toStdString();
+    }
 }
 
 TEST_F(FullExecutable, DamagedAppendedDataNeverCrashesOrWritesOutside)

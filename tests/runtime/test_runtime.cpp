@@ -192,3 +192,31 @@ TEST_F(VelmoRunProcess, VersionSwitchShowsBoxAndDetachesScriptFiles)
 }
 
 } // namespace
+
+// [SchonDa] asks whether another process runs the same program file. A copy of VelmoRun has a
+// file of its own, so no other test's VelmoRun can answer for it: alone it must say 0, with a
+// second copy process running -1.
+TEST_F(VelmoRunProcess, SecondInstanceOfTheSameProgramFile)
+{
+    const QString copy = box.path("work") + "/EigenesVelmo";
+    ASSERT_TRUE(QFile::copy(binPath("VelmoRun"), copy));
+    writeFile(box.path("work") + "/frage.VLM", scriptText({"6\t[SchonDa]"}));
+    writeFile(box.path("work") + "/bleibt.VLM", scriptText({"31\tE"}));
+
+    ProcessResult alone = box.run(copy, {"frage"});
+    ASSERT_TRUE(alone.finished);
+    EXPECT_TRUE(alone.err.contains(jumpMessage("0"))) << alone.err.toStdString();
+
+    QProcess partner;
+    partner.setProcessEnvironment(box.env);
+    partner.setWorkingDirectory(box.path("work"));
+    partner.start(copy, {"bleibt"});
+    ASSERT_TRUE(partner.waitForStarted());
+    ProcessResult second = box.run(copy, {"frage"});
+    const bool partnerRan = partner.state() == QProcess::Running;
+    partner.kill();
+    partner.waitForFinished();
+    ASSERT_TRUE(partnerRan) << "the waiting copy ended early";
+    ASSERT_TRUE(second.finished);
+    EXPECT_TRUE(second.err.contains(jumpMessage("-1"))) << second.err.toStdString();
+}

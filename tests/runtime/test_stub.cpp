@@ -145,4 +145,40 @@ TEST_F(StubProcess, RuntimeInTheProgramFolderRunsTheScript)
     EXPECT_TRUE(QString::fromUtf8(err).contains(jumpMessage("/s \"x y\""))) << err.toStdString();
 }
 
+TEST_F(StubProcess, PlantedRuntimesInTheCurrentFolderOrUnderOtherNamesNeverRun)
+{
+    // Look-alikes in the folder the stub is started from, in a relative search-path entry and
+    // under the Windows name along the path; the genuine runtime lies beside the stub.
+    const QString work = box.path("work");
+    const QString bin = box.path("bin");
+    QDir().mkpath(bin);
+    const QStringList planted{work + "/velmorun.exe", work + "/VELMORUN", work + "/VelmoRun.EXE",
+                              work + "/VelmoRun", bin + "/VelmoRun.EXE"};
+    for (const QString &f : planted)
+        writeFakeRuntime(f);
+    box.env.insert(QStringLiteral("PATH"), QStringLiteral(".:") + bin);
+    const QString genuine = box.path("app") + "/VelmoRun";
+    writeFakeRuntime(genuine);
+    const QString exe = smallExe("klein.exe", {"6\tx"});
+
+    ProcessResult r = box.run(exe, {"eins"}, work);
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(waitForFile(genuine + ".out", "\neins\n").endsWith("\neins\n"));
+
+    // Without one beside the stub: the exact name along the path, still nothing planted.
+    QFile::remove(genuine);
+    const QString onPath = bin + "/VelmoRun";
+    writeFakeRuntime(onPath);
+    r = box.run(exe, {"zwei"}, work);
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(waitForFile(onPath + ".out", "\nzwei\n").endsWith("\nzwei\n"));
+
+    QFile::remove(onPath);
+    r = box.run(exe, {}, work);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains("[Fehler] Laufzeit-Modul nicht gefunden!")) << r.err.toStdString();
+    for (const QString &f : planted)
+        EXPECT_FALSE(QFileInfo::exists(f + ".out")) << f.toStdString();
+}
+
 } // namespace

@@ -146,6 +146,7 @@ TEST_F(PathFiles, NativePathMapsDrivesSeparatorsAndCase)
         {scriptForm(at("DATEN")), at("Daten")},
         {"Q:\\Daten", ""},
         {"\\\\server\\share\\x", ""},
+        {QStringLiteral("D:\\daten") + QChar(0) + QStringLiteral("x.txt"), ""},  // never cut at the NUL
         {"", ""},
     };
     for (const auto &c : cases)

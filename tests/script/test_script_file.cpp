@@ -2,6 +2,7 @@
 // writing, and bad input.
 #include "script/encoding.h"
 #include "script/script.h"
+#include "platform/file_ops.h"
 #include "platform/host.h"
 #include "test_util.h"
 
@@ -9,6 +10,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace velmo;
 using velmo::test::LocaleGuard;
@@ -406,6 +411,76 @@ TEST_F(ScriptFile, FailedSaveLeavesTheOldFileUntouched)
     EXPECT_FALSE(SaveScript(s, &host));
     EXPECT_EQ(host.shown.last().text, "Pfad nicht gefunden");
     EXPECT_FALSE(QFile::exists(dir.filePath("fehlt")));
+}
+
+TEST_F(ScriptFile, SaveOnAFullDiskKeepsTheOldFile)
+{
+    Script s;
+    s.header.FileName = path();
+    s.appendLine({3, "alt", 0});
+    ASSERT_TRUE(SaveScript(s, nullptr));
+    const QByteArray before = readFile(path());
+    for (int i = 0; i < 400; ++i)
+        s.appendLine({3, QString(40, u'n'), 0});
+    // The child's writes stop at 4 KiB, as on a full disk.
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        IgnoreFileSizeSignal();
+        const rlimit limit{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        ::_exit(SaveScript(s, nullptr) ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_EQ(readFile(path()), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"t.vlm"});
+}
+
+// A prompt during the load: the moment to cut the file short under the reader's feet.
+class CuttingHost : public ScriptedHost {
+public:
+    QString file;
+    bool promptText(const QString &, const QString &, const QString &, bool, QString &answer) override
+    {
+        ::truncate(QFile::encodeName(file).constData(), 10);
+        answer = QStringLiteral("pw");
+        return true;
+    }
+};
+
+TEST_F(ScriptFile, FileCutShortWhileReadFromAPositionIsNoCrash)
+{
+    // A script after 1 MiB of program bytes, as in a built executable, with a password line
+    // whose prompt cuts the file to 10 bytes.
+    QByteArray bytes(1 << 20, 'P');
+    bytes += fileOf({"^Titel", "#pw"});
+    for (int i = 0; i < 20000; ++i)
+        bytes += scrambled("3\tZeile " + QByteArray::number(i)) + "\r\n";
+    bytes += "\r\nTRAILER";
+    writeFile(path(), bytes);
+    Script script;
+    CuttingHost host;
+    host.file = path();
+    LoadOptions o;
+    o.host = &host;
+    o.askPassword = true;
+    int start = (1 << 20) + 1;
+    EXPECT_TRUE(LoadScript(script, path(), start, o));
+    EXPECT_EQ(script.LineCount(), 20000);
+}
+
+TEST_F(ScriptFile, PipesAndDevicesAreNoScripts)
+{
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("pipe.vlm")).constData(), 0600), 0);
+    for (const QString &name : {path("pipe.vlm"), QStringLiteral("/dev/null")}) {
+        Loaded l;
+        load(l, name); // a pipe without a writer must not block
+        EXPECT_FALSE(l.ok);
+        ASSERT_EQ(l.host.shown.size(), 1);
+        EXPECT_EQ(l.host.shown[0].title, "Fehler beim Laden!");
+        EXPECT_EQ(l.host.shown[0].text, "Skript\n" + name + "\nist keine Datei, sondern ein Gerät oder eine Pipe!");
+    }
 }
 
 TEST_F(ScriptFile, BadInputLoadsWithinTheLimits)

@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cmath>
 #include <optional>
+#include <unistd.h>
 
 namespace velmo {
 
@@ -302,8 +303,13 @@ QString readLine(const QString &native, qint64 lineNumber, const QString &patter
 enum class Mode { New, Append, Before, After, Instead, Patch };
 
 // Modes V, H and R: the file with the text inserted at, or put in place of, the target line.
+// Under the lock that appenders take too, so no line they add is lost in the rewrite.
 int editLines(const QString &native, const QString &text, Mode mode, qint64 lineNumber, const QString &pattern)
 {
+    FileLock lock;
+    int locked = 0;
+    if (lock.acquire(native, false, &locked) == FileLock::Result::Failed)
+        return locked;
     QByteArray bytes;
     if (const int e = ReadWholeFile(native, bytes))
         return e;
@@ -380,6 +386,11 @@ int editLines(const QString &native, const QString &text, Mode mode, qint64 line
 
 int writeNew(const QString &native, const QString &text)
 {
+    FileLock lock;
+    int locked = 0;
+    // A file we may write but not read is still replaced, only without the lock.
+    if (lock.acquire(native, false, &locked) == FileLock::Result::Failed && locked != EACCES)
+        return locked;
     ReplacingWriter out(native);
     if (const int e = out.open())
         return e;
@@ -392,6 +403,12 @@ int appendLine(const QString &native, const QString &text)
     // A log grows line by line: plain ASCII text needs only the file's start (its line end)
     // and last byte, not the whole file that decides the character set.
     const bool ascii = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    // Appenders take turns: whether the file ends with a line end is known only under the lock,
+    // and the first writers of a new file must all write into the same one.
+    FileLock lock;
+    int locked = 0;
+    if (lock.acquire(native, true, &locked) == FileLock::Result::Failed)
+        return locked;
     QByteArray head, last;
     qint64 size = 0;
     if (const int e = ReadAtOffset(native, 0, 65536, head, &size))
@@ -410,7 +427,10 @@ int appendLine(const QString &native, const QString &text)
     if (!last.isEmpty() && last != "\n" && last != "\r")
         add += eol; // the text becomes a line of its own
     add += withLineEnds(ascii ? text.toLatin1() : file.encode(text), eol) + eol;
-    return AppendToFile(native, add);
+    const int e = AppendToFile(native, add);
+    if (e && lock.created())
+        ::unlink(QFile::encodeName(native).constData()); // nothing of a failed first line stays
+    return e;
 }
 
 } // namespace
@@ -448,6 +468,7 @@ void ExecSchreibeInDatei(Interpreter &ip, Exec &exec)
 
     ip.clearError();
     const QString native = NativePath(fileName, ip.drives());
+    QString target;
     int error = 0;
     if (native.isEmpty()) {
         error = ENOENT;
@@ -455,15 +476,20 @@ void ExecSchreibeInDatei(Interpreter &ip, Exec &exec)
         // A device or pipe has no lines to edit and must never be replaced by a file: every
         // mode writes the text as a line to it, a patch its bytes.
         error = WriteToDevice(native, mode == Mode::Patch ? ToAnsi(text) : text.toUtf8() + kNewLineEnd);
-    } else if (mode == Mode::New || !QFileInfo::exists(native)) {
-        error = writeNew(native, text);
-    } else if (mode == Mode::Append) {
-        error = appendLine(native, text);
+    } else if (const int e = WriteTargetOf(native, target)) {
+        error = e; // a link another user planted in a shared folder
+    } else if (mode == Mode::New) {
+        error = writeNew(target, text);
+    } else if (mode == Mode::Append || (mode != Mode::Patch && !QFileInfo::exists(target))) {
+        // A missing file gets the line as its first, made under the appenders' lock.
+        error = appendLine(target, text);
+    } else if (mode == Mode::Patch && !QFileInfo::exists(target)) {
+        error = writeNew(target, text);
     } else if (mode == Mode::Patch) {
         if (patchPosition && *patchPosition >= 1)
-            error = WriteAtOffset(native, *patchPosition - 1, ToAnsi(text));
+            error = WriteAtOffset(target, *patchPosition - 1, ToAnsi(text));
     } else {
-        error = editLines(native, text, mode, lineNumber, pattern);
+        error = editLines(target, text, mode, lineNumber, pattern);
     }
     if (error)
         ip.setErrorFromErrno(error);

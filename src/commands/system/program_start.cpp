@@ -21,9 +21,10 @@ namespace {
 
 constexpr int kWaitStepMs = 100;
 
-StartedProcess start(const QString &commandLine, const DriveMap &drives)
+// The words are handed on as they are: a name is never put into a command line and split
+// again, where a double quote in it could end the quoting and add arguments.
+StartedProcess start(QStringList argv, const DriveMap &drives)
 {
-    QStringList argv = SplitCommandLine(commandLine);
     if (!argv.isEmpty()) {
         const QString native = NativePath(argv.first(), drives);
         if (!native.isEmpty())
@@ -68,7 +69,7 @@ void openDocument(const QString &program, const DriveMap &drives)
         return;
     const QString associated = AssociatedProgram(native);
     if (!associated.isEmpty())
-        start(associated + QStringLiteral(" \"") + native + u'"', drives);
+        start(SplitCommandLine(associated) << native, drives);
     else if (QFileInfo(native).isFile() && QFileInfo(native).isExecutable())
         StartProcess({native});
 }
@@ -106,18 +107,19 @@ void ExecStarte(Interpreter &ip, Exec &exec)
     }
     program = ip.resolveFile(program);
     const QString commandLine = (u'"' + program + QStringLiteral("\" ") + arguments).trimmed();
+    const QStringList argv = QStringList{program} + SplitCommandLine(arguments);
 
     if (options.contains(u'D')) {
         openDocument(program, ip.drives());
         return;
     }
 
-    StartedProcess started = start(commandLine, ip.drives());
+    StartedProcess started = start(argv, ip.drives());
     SystemError error = ErrorFromErrno(started.error);
     if (!started.pid && error.number != 53) {
         const QString associated = AssociatedProgram(NativePath(program, ip.drives()));
         if (!associated.isEmpty()) {
-            started = start(associated + u' ' + commandLine, ip.drives());
+            started = start(SplitCommandLine(associated) + argv, ip.drives());
             if (!started.pid)
                 error = ErrorFromErrno(started.error);
         }

@@ -4,6 +4,7 @@
 
 #include "start_menu_groups.h"
 
+#include "platform/file_ops.h"
 #include "platform/shell_association.h"
 #include "script/params.h"
 #include "script/paths.h"
@@ -11,7 +12,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <algorithm>
 
@@ -23,8 +23,7 @@ const QString kSep = QStringLiteral("|");
 
 bool writeAtomically(const QString &path, const QByteArray &bytes)
 {
-    QSaveFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit();
+    return CommitFile(path, bytes) == 0;
 }
 
 // Values of type string and localestring: nothing in them may end the line.

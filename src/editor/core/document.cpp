@@ -228,8 +228,12 @@ int EditorDocument::ToggleFlag(int first, int last, quint16 flag)
     last = std::min(last, m_script.LineCount() - 1);
     if (last < first)
         return 0;
-    for (int i = first; i <= last; ++i)
-        m_script.editLine(i).Flags ^= flag;
+    for (int i = first; i <= last; ++i) {
+        if (flag == LineFlag::Breakpoint)
+            m_script.setBreakpoint(i, !(m_script.line(i).Flags & LineFlag::Breakpoint));
+        else
+            m_script.editLine(i).Flags ^= flag;
+    }
     if (flag & LineFlag::CommentedOut)
         setModified(true);
     emit linesChanged(first, last);

@@ -1,6 +1,8 @@
 // Search, replace, translation and the printout layout over the whole script.
 #include "editing.h"
 
+#include "data_folders.h"
+
 #include "option_template.h"
 #include "render.h"
 #include "script/catalogue.h"
@@ -122,13 +124,7 @@ QStringList TranslationListFolders(const QString &programDir)
     QStringList folders;
     if (!programDir.isEmpty())
         folders << programDir;
-    QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
-    if (dataHome.isEmpty() || !QDir::isAbsolutePath(dataHome))
-        dataHome = QDir::homePath() + QStringLiteral("/.local/share");
-    folders << dataHome + QStringLiteral("/velmo");
-    if (!programDir.isEmpty())
-        folders << QDir::cleanPath(programDir + QStringLiteral("/../share/velmo"));
-    folders << QStringLiteral("/usr/local/share/velmo") << QStringLiteral("/usr/share/velmo");
+    folders << UserDataFolder() << InstalledDataFolders(programDir);
     folders.removeDuplicates();
     return folders;
 }

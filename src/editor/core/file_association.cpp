@@ -3,6 +3,7 @@
 
 #include "platform/shell_association.h"
 
+#include "platform/file_ops.h"
 #include "platform/registry_store.h"
 #include "script/paths.h"
 
@@ -10,8 +11,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStandardPaths>
+#include <algorithm>
 
 namespace velmo {
 
@@ -34,6 +35,56 @@ QString configHome() { return xdgHome("XDG_CONFIG_HOME", QStringLiteral("/.confi
 
 QString quoted(const QString &text) { return u'"' + text + u'"'; }
 
+// Desktop entries the association wrote carry this line; only those are ever removed.
+const QByteArray kOwnMarker = QByteArrayLiteral("X-Velmo-Verknuepfung=true");
+
+QStringList dataDirs()
+{
+    QStringList dirs{dataHome()};
+    QStringList system;
+    for (const QString &d : qEnvironmentVariable("XDG_DATA_DIRS").split(u':', Qt::SkipEmptyParts))
+        if (QDir::isAbsolutePath(d))
+            system << d;
+    if (system.isEmpty())
+        system = {QStringLiteral("/usr/local/share"), QStringLiteral("/usr/share")};
+    return dirs + system;
+}
+
+bool isOurEntry(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    return std::any_of(lines.begin(), lines.end(), [](const QByteArray &l) { return l.trimmed() == kOwnMarker; });
+}
+
+bool samePath(const QString &a, const QString &b)
+{
+    const QString ca = QFileInfo(a).canonicalFilePath(), cb = QFileInfo(b).canonicalFilePath();
+    return !ca.isEmpty() ? ca == cb : QDir::cleanPath(a) == QDir::cleanPath(b);
+}
+
+// The entry the desktop uses for this id starts program.
+bool entryServes(const QString &desktopId, const QString &program)
+{
+    const std::optional<FileApplication> app = DesktopApplication(desktopId);
+    return app && samePath(app->program, program);
+}
+
+// The compiled MIME database below mimeRoot knows our type.
+bool typeCompiled(const QString &mimeRoot)
+{
+    QFile f(mimeRoot + QStringLiteral("/types"));
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    const QByteArray type = QString::fromUtf16(kScriptMimeType).toUtf8();
+    while (!f.atEnd())
+        if (f.readLine().trimmed() == type)
+            return true;
+    return false;
+}
+
 // Writes the file only when its text differs; changed tells whether it did.
 bool writeIfDifferent(const QString &path, const QByteArray &content, bool &changed)
 {
@@ -43,8 +94,7 @@ bool writeIfDifferent(const QString &path, const QByteArray &content, bool &chan
     old.close();
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(content) != content.size() || !out.commit())
+    if (CommitFile(path, content) != 0)
         return false;
     changed = true;
     return true;
@@ -85,18 +135,38 @@ QByteArray mimePackage()
                              "    <comment>")
            + kTypeName.toUtf8().replace('&', "&amp;").replace('<', "&lt;")
            + QByteArrayLiteral("</comment>\n"
+                               "    <sub-class-of type=\"text/plain\"/>\n"
                                "    <glob pattern=\"*.vlm\"/>\n"
                                "  </mime-type>\n"
                                "</mime-info>\n");
 }
 
-QByteArray desktopEntry(const QString &name, const QString &comment, const QString &exec)
+QByteArray desktopEntry(const QString &name, const QString &comment, const QString &exec, const QString &icon)
 {
     QString text = QStringLiteral("[Desktop Entry]\nType=Application\nName=") + DesktopValue(name)
                    + QStringLiteral("\nComment=") + DesktopValue(comment) + QStringLiteral("\nExec=")
-                   + DesktopValue(exec) + QStringLiteral("\nMimeType=") + QString::fromUtf16(kScriptMimeType)
-                   + QStringLiteral(";\nNoDisplay=true\nTerminal=false\n");
-    return text.toUtf8();
+                   + DesktopValue(exec) + QStringLiteral("\nIcon=") + icon + QStringLiteral("\nMimeType=")
+                   + QString::fromUtf16(kScriptMimeType) + QStringLiteral(";\nNoDisplay=true\nTerminal=false\n");
+    return text.toUtf8() + kOwnMarker + '\n';
+}
+
+// Our entry for a verb that is wanted: an entry of the same id that starts the same program
+// (an installed one) serves instead; anything else at our place is replaced.
+bool wantEntry(const QString &path, const QString &desktopId, const QString &program, const QByteArray &content,
+               bool &changed)
+{
+    const bool there = QFileInfo::exists(path);
+    if ((!there || !isOurEntry(path)) && entryServes(desktopId, program))
+        return true;
+    return writeIfDifferent(path, content, changed);
+}
+
+// Only an entry the association wrote goes.
+bool dropEntry(const QString &path, bool &changed)
+{
+    if (!QFileInfo::exists(path) || !isOurEntry(path))
+        return true;
+    return removeIfThere(path, changed);
 }
 
 // mimeapps.list with our type's entries set to wanted (desktop ids in order; empty = none) in
@@ -272,23 +342,23 @@ bool WriteAssociation(const AssociationState &state, const AssociationPaths &pat
         note(removeIfThere(package, mimeChanged), QStringLiteral("Dateityp"));
     if (state.run) {
         const QString exec = DesktopExecArgument(paths.runtime) + QStringLiteral(" %f");
-        note(writeIfDifferent(runEntry,
-                              desktopEntry(QStringLiteral("Velmo-Laufzeitumgebung"),
-                                           QStringLiteral("Velmo-Skript ausführen"), exec),
-                              entriesChanged),
+        note(wantEntry(runEntry, QString::fromUtf16(kRunDesktopId), paths.runtime,
+                       desktopEntry(QStringLiteral("Velmo-Laufzeitumgebung"), QStringLiteral("Velmo-Skript ausführen"),
+                                    exec, QStringLiteral("velmo-run")),
+                       entriesChanged),
              desktopPart);
     } else {
-        note(removeIfThere(runEntry, entriesChanged), desktopPart);
+        note(dropEntry(runEntry, entriesChanged), desktopPart);
     }
     if (state.edit) {
         const QString exec = DesktopExecArgument(paths.editor) + QStringLiteral(" %f /E");
-        note(writeIfDifferent(editEntry,
-                              desktopEntry(QStringLiteral("Velmo-Editor"), QStringLiteral("Velmo-Skript bearbeiten"),
-                                           exec),
-                              entriesChanged),
+        note(wantEntry(editEntry, QString::fromUtf16(kEditDesktopId), paths.editor,
+                       desktopEntry(QStringLiteral("Velmo-Editor"), QStringLiteral("Velmo-Skript bearbeiten"), exec,
+                                    QStringLiteral("velmo-edit")),
+                       entriesChanged),
              desktopPart);
     } else {
-        note(removeIfThere(editEntry, entriesChanged), desktopPart);
+        note(dropEntry(editEntry, entriesChanged), desktopPart);
     }
 
     {
@@ -316,7 +386,8 @@ bool WriteAssociation(const AssociationState &state, const AssociationPaths &pat
         }
     }
 
-    if (mimeChanged)
+    // Also when only the compiled database got lost: that is what the desktop reads.
+    if (mimeChanged || ((state.run || state.edit) && !typeCompiled(mimeRoot)))
         note(runTool(QStringLiteral("update-mime-database"), {mimeRoot}), QStringLiteral("Dateityp"));
     if (entriesChanged && QFileInfo::exists(applications))
         note(runTool(QStringLiteral("update-desktop-database"), {applications}), desktopPart);
@@ -324,6 +395,53 @@ bool WriteAssociation(const AssociationState &state, const AssociationPaths &pat
     if (failures)
         *failures = failed;
     return failed.isEmpty();
+}
+
+AssociationCheck CheckAssociation(const AssociationPaths &paths)
+{
+    AssociationCheck check;
+    check.registered = ReadAssociation(paths.registryFile);
+    RegistryStore store(paths.registryFile.isEmpty() ? RegistryStore::DefaultPath() : paths.registryFile);
+    auto command = [&store](const QString &verb) {
+        const auto v = store.value(RegistryRootKey::ClassesRoot, kTypeKey + QStringLiteral("\\Shell\\") + verb
+                                                                     + QStringLiteral("\\Command"),
+                                   QString());
+        return v ? RegistryStringText(v->data) : QString();
+    };
+    bool typeKnown = false;
+    for (const QString &dir : dataDirs())
+        typeKnown = typeKnown || typeCompiled(dir + QStringLiteral("/mime"));
+    const QString runId = QString::fromUtf16(kRunDesktopId), editId = QString::fromUtf16(kEditDesktopId);
+
+    auto verify = [&](const QString &desktopId, const QString &program, const QString &expectedCommand,
+                      const QString &verb, QStringList &missing) {
+        if (command(verb) != expectedCommand)
+            missing << QStringLiteral("Registrierung nennt ein anderes Programm");
+        const std::optional<FileApplication> app = DesktopApplication(desktopId);
+        if (!app)
+            missing << QStringLiteral("Desktop-Eintrag fehlt");
+        else if (!samePath(app->program, program))
+            missing << QStringLiteral("Desktop-Eintrag startet ein anderes Programm");
+        if (!typeKnown)
+            missing << QStringLiteral("Dateityp nicht eingetragen");
+    };
+    const QString applications = dataHome() + QStringLiteral("/applications/");
+    if (check.registered.run) {
+        verify(runId, paths.runtime, quoted(paths.runtime) + u' ' + quoted(QStringLiteral("%1")),
+               QStringLiteral("Open"), check.runMissing);
+        if (DefaultApplication(QString::fromUtf16(kScriptMimeType)) != runId)
+            check.runMissing << QStringLiteral("nicht als Standardprogramm eingetragen");
+    } else {
+        check.runLeftovers = isOurEntry(applications + runId);
+    }
+    if (check.registered.edit) {
+        verify(editId, paths.editor,
+               quoted(paths.editor) + u' ' + quoted(QStringLiteral("%1")) + QStringLiteral(" /E"),
+               QStringLiteral("Edit"), check.editMissing);
+    } else {
+        check.editLeftovers = isOurEntry(applications + editId);
+    }
+    return check;
 }
 
 } // namespace velmo

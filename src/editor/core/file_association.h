@@ -34,8 +34,26 @@ QString AssociatedEditorPath(const QString &programDir, const QString &programNa
 // Each verb counts as registered when its command key has a default value.
 AssociationState ReadAssociation(const QString &registryFile = QString());
 
+// What the desktop really has of the association, beside the registry store's keys.
+struct AssociationCheck {
+    AssociationState registered; // the command keys, as ReadAssociation
+    // For a registered verb: the parts that are missing or name another program (German).
+    QStringList runMissing, editMissing;
+    // For a verb that is not registered: desktop entries of ours are still there.
+    bool runLeftovers = false, editLeftovers = false;
+
+    bool runComplete() const { return registered.run && runMissing.isEmpty(); }
+    bool editComplete() const { return registered.edit && editMissing.isEmpty(); }
+};
+
+// Reads the registry store, the desktop entries the desktop would use, the MIME database and
+// the default application.
+AssociationCheck CheckAssociation(const AssociationPaths &paths);
+
 // Writes or removes both verbs. True when everything worked; otherwise failures names what did
-// not (German, one entry per part).
+// not (German, one entry per part). A desktop entry of the same id that is not ours (an
+// installed one) and starts the same program serves as it is; it is neither replaced nor
+// removed.
 bool WriteAssociation(const AssociationState &state, const AssociationPaths &paths, QStringList *failures = nullptr);
 
 // A value as a desktop entry stores it (backslashes and line breaks escaped).

@@ -56,7 +56,7 @@ constexpr std::array<ActionSpec, kActionCount> kActions = {{
     {A::SingleStep, M::Run, "M_Einzelschritt", u"&Einzelschritt", "F8", false, false, false},
     {A::Stop, M::Run, "M_Stop", u"&Stop", "", false, false, false},
     {A::SlowMotion, M::Run, "M_Zeitlupe", u"&Zeitlupe", "", true, true, false},
-    {A::ToggleBreakpoint, M::Run, "M_Haltepunkt", u"&Haltepunkt ein/aus", "F9", true, false, true},
+    {A::ToggleBreakpoint, M::Run, "M_Haltepunkt", u"&Haltepunkt ein/aus", "F9", true, false, false},
     {A::ToggleComment, M::Run, "M_Kommentierung", u"&Kommentierung ein/aus", "F4", false, false, true},
     {A::ClearVariables, M::Run, "M_VariablenLoeschen", u"Variablen &löschen", "Ctrl+R", true, false, true},
 

@@ -81,7 +81,14 @@ EditButDialog::EditButDialog(EditBuffers &buffers, const Script &script, Host &h
     for (int i = 0; i < TypeCount; ++i) {
         m_types[i] = new QRadioButton(typeCaptions[i], typeFrame);
         m_types[i]->setObjectName(QLatin1String(typeNames[i]));
-        typeGrid->addWidget(m_types[i], i, 0);
+        if (i == Option) {
+            m_optionRow = new QHBoxLayout;
+            m_optionRow->addWidget(m_types[i]);
+            m_optionRow->addStretch();
+            typeGrid->addLayout(m_optionRow, i, 0);
+        } else {
+            typeGrid->addWidget(m_types[i], i, 0);
+        }
         connect(m_types[i], &QRadioButton::toggled, this, &EditButDialog::updateType);
     }
 
@@ -128,6 +135,7 @@ EditButDialog::EditButDialog(EditBuffers &buffers, const Script &script, Host &h
 
     // Type-specific controls beside the type frame.
     auto *typeSide = new QGridLayout;
+    m_typeSide = typeSide;
     int r = 0;
     typeSide->addWidget(m_default, r++, 0, 1, 3);
     typeSide->addWidget(m_cancelBox, r++, 0, 1, 3);
@@ -248,6 +256,7 @@ void EditButDialog::updateType()
     m_searchPicture->setVisible(t == Picture);
     m_default->setVisible(t == Button);
     m_cancelBox->setVisible(t == Button);
+    placeOnBox(t == Option);
     m_on->setVisible(t == Switch || t == Option);
     m_border->setVisible(t == Picture || t == Label);
     m_numbers->setVisible(t == Input);
@@ -264,6 +273,20 @@ void EditButDialog::updateType()
     for (QWidget *wdg : {static_cast<QWidget *>(m_colourLabel), static_cast<QWidget *>(m_colour),
                          static_cast<QWidget *>(m_sample), static_cast<QWidget *>(m_colourButton)})
         wdg->setVisible(colour);
+}
+
+void EditButDialog::placeOnBox(bool besideOption)
+{
+    if (besideOption == m_onBesideOption)
+        return;
+    m_onBesideOption = besideOption;
+    if (besideOption) {
+        m_typeSide->removeWidget(m_on);
+        m_optionRow->insertWidget(1, m_on);
+    } else {
+        m_optionRow->removeWidget(m_on);
+        m_typeSide->addWidget(m_on, 2, 0, 1, 3);
+    }
 }
 
 void EditButDialog::updateSample()

@@ -7,6 +7,8 @@
 
 class QCheckBox;
 class QComboBox;
+class QGridLayout;
+class QHBoxLayout;
 class QRadioButton;
 
 namespace velmo {
@@ -29,6 +31,8 @@ private:
     Type type() const;
     void updateType();
     void updateSample();
+    // "Ein&geschaltet" sits beside "O&ptionsschalter" for that type, in the side column otherwise.
+    void placeOnBox(bool besideOption);
 
     struct Entry {
         QChar letter;
@@ -47,6 +51,9 @@ private:
     QCheckBox *m_numbers = nullptr;
     QCheckBox *m_readOnly = nullptr;
     QCheckBox *m_on = nullptr;
+    QGridLayout *m_typeSide = nullptr;
+    QHBoxLayout *m_optionRow = nullptr;
+    bool m_onBesideOption = false;
     QCheckBox *m_multi = nullptr;
     QCheckBox *m_scroll = nullptr;
     QCheckBox *m_select = nullptr;

@@ -56,6 +56,7 @@
 #include <QTreeView>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace velmo {
 
@@ -425,6 +426,8 @@ MainWindow::MainWindow(Interpreter &interpreter, Host &host, Beeper &beeper, con
     m_actions->action(ActionId::ShowPalette)->setChecked(true);
     m_actions->action(ActionId::HideRare)->setChecked(m_settings.DoHide);
     connect(&m_document, &EditorDocument::undoChanged, this, &MainWindow::updateUndo);
+    // From the event loop, once every RunScript frame has returned.
+    connect(&m_interpreter, &Interpreter::runUnwound, this, &MainWindow::runDeferred, Qt::QueuedConnection);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { updateEditButton(now); });
     updateUndo();
     applyWindowPlace();
@@ -673,6 +676,8 @@ void MainWindow::registerHandlers()
     a.setHandler(ActionId::Save, [this] { SaveCurrentScript(); });
     a.setHandler(ActionId::SaveAs, [this] { SaveAs(); });
     a.setHandler(ActionId::Quit, [this] {
+        if (deferWhileRunning({}, true))
+            return;
         if (requestQuit())
             close();
     });
@@ -1225,6 +1230,13 @@ bool MainWindow::dropOnList(const QMimeData *data, int targetRow)
 
     if (!data->hasFormat(QLatin1String(kCommandMime)) && !data->hasFormat(QLatin1String(kLineMime))) {
         const QString file = droppedScript(data);
+        if (deferWhileRunning([this, file] {
+                if (ConfirmSaveChanges()) {
+                    m_document.clearUndo();
+                    OpenScript(file, 1);
+                }
+            }))
+            return true;
         if (!ConfirmSaveChanges())
             return false;
         m_document.clearUndo();
@@ -1368,6 +1380,8 @@ bool MainWindow::SaveAs()
 
 void MainWindow::NewScript()
 {
+    if (deferWhileRunning([this] { NewScript(); }))
+        return;
     if (!ConfirmSaveChanges())
         return;
     m_document.newScript();
@@ -1379,6 +1393,8 @@ void MainWindow::NewScript()
 
 void MainWindow::OpenCommand(bool append)
 {
+    if (deferWhileRunning([this, append] { OpenCommand(append); }))
+        return;
     if (!append && !ConfirmSaveChanges())
         return;
     const Script &s = m_document.script();
@@ -1420,6 +1436,8 @@ void MainWindow::OpenCommand(bool append)
 
 void MainWindow::OpenRecent(int slot)
 {
+    if (deferWhileRunning([this, slot] { OpenRecent(slot); }))
+        return;
     const QVector<RecentFiles::Entry> shown = m_recent.visibleEntries();
     if (slot < 0 || slot >= shown.size())
         return;
@@ -1554,10 +1572,44 @@ void MainWindow::changeEvent(QEvent *event)
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    if (!m_quitAllowed && deferWhileRunning({}, true)) {
+        event->ignore();
+        return;
+    }
     if (m_quitAllowed || requestQuit())
         event->accept();
     else
         event->ignore();
+}
+
+bool MainWindow::deferWhileRunning(std::function<void()> request, bool quit)
+{
+    if (m_interpreter.runDepth() == 0)
+        return false;
+    // One request waits; quitting outranks the others.
+    if (quit) {
+        m_deferredQuit = true;
+        m_deferred = {};
+    } else if (!m_deferredQuit) {
+        m_deferred = std::move(request);
+    }
+    m_interpreter.StopRun(quit ? 1 : -1);
+    return true;
+}
+
+void MainWindow::runDeferred()
+{
+    // A run started meanwhile: its end comes with another signal.
+    if (m_interpreter.runDepth() != 0)
+        return;
+    if (std::exchange(m_deferredQuit, false)) {
+        m_deferred = {};
+        if (requestQuit())
+            close();
+        return;
+    }
+    if (const std::function<void()> request = std::exchange(m_deferred, {}))
+        request();
 }
 
 void MainWindow::stopRun()

@@ -10,6 +10,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <functional>
 #include <memory>
 
 class QGroupBox;
@@ -95,6 +96,7 @@ public:
     ActionTable &actions() { return *m_actions; }
     ScriptModel *model() const { return m_model; }
     EditorSettings &settings() { return m_settings; }
+    const EditorPaths &paths() const { return m_paths; }
     RecentFiles &recentFiles() { return m_recent; }
     int helpTopic() const { return m_helpTopic; }
     HelpWindow *helpWindow() const { return m_help; }
@@ -108,6 +110,11 @@ public:
     void listRightPress(int row, const QPoint &globalPos, Qt::KeyboardModifiers modifiers);
     void showRowHover(int row);
     void stopRun();
+    // While RunScript frames are on the stack the script must stay: the run is stopped (quit:
+    // with "Programm_Abbruch") and request, or the quit routine, runs once they have returned.
+    // False when no run is on the stack and the caller goes on at once.
+    bool deferWhileRunning(std::function<void()> request, bool quit = false);
+    bool hasDeferredRequest() const { return m_deferredQuit || bool(m_deferred); }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -136,6 +143,7 @@ private:
     void selectLabel(bool up);
     void editRawParameters(int row);
     void applyWindowPlace();
+    void runDeferred();
     QString relative(const QString &path) const;
 
     Interpreter &m_interpreter;
@@ -175,6 +183,8 @@ private:
     bool m_editInserts = false;  // B_Edit reads "&Einsetzen"
     bool m_activated = false;
     bool m_quitAllowed = false;
+    std::function<void()> m_deferred; // waits for the run to unwind
+    bool m_deferredQuit = false;
 };
 
 } // namespace velmo

@@ -147,12 +147,29 @@ OptionsDialog::OptionsDialog(const EditorSettings &settings, Host &host, Beeper 
                      QStringLiteral("Automatischer Start und 'Ausführen'-Eintrag im Explorer-Kontextmenü"));
     m_edit = checkBox(links, "C_Editor", QStringLiteral("mit Editor (Bearbeiten)"),
                       QStringLiteral("'Bearbeiten'-Eintrag im Explorer-Kontextmenü"));
-    const AssociationState state = ReadAssociation(paths.registryFile);
-    m_run->setChecked(state.run);
-    m_edit->setChecked(state.edit);
+    // A box that is registered but not whole on the desktop shows a third state; OK repairs it.
+    m_check = CheckAssociation(paths);
+    auto load = [](QCheckBox *box, bool registered, bool complete) {
+        box->setTristate(registered && !complete);
+        box->setCheckState(!registered ? Qt::Unchecked : complete ? Qt::Checked : Qt::PartiallyChecked);
+        connect(box, &QCheckBox::clicked, box, [box] { box->setTristate(false); });
+    };
+    load(m_run, m_check.registered.run, m_check.runComplete());
+    load(m_edit, m_check.registered.edit, m_check.editComplete());
+    m_linkStatus = new QLabel(links);
+    m_linkStatus->setObjectName(QStringLiteral("L_Verknuepfung"));
+    m_linkStatus->setTextFormat(Qt::PlainText);
+    m_linkStatus->setWordWrap(true);
+    for (QCheckBox *box : {m_run, m_edit})
+        connect(box, &QCheckBox::stateChanged, this, [this] {
+            m_check = CheckAssociation(m_paths);
+            showAssociation();
+        });
+    showAssociation();
     auto *linkColumn = new QVBoxLayout(links);
     linkColumn->addWidget(m_run);
     linkColumn->addWidget(m_edit);
+    linkColumn->addWidget(m_linkStatus);
 
     auto *ok = new QPushButton(QStringLiteral("&OK"), this);
     ok->setObjectName(QStringLiteral("B_OK"));
@@ -217,6 +234,37 @@ void OptionsDialog::showColour(int slot)
     m_samples[slot]->setProperty("colourIndex", m_colours[slot]);
 }
 
+QString OptionsDialog::associationStatus() const
+{
+    return m_linkStatus->text();
+}
+
+void OptionsDialog::showAssociation()
+{
+    auto line = [](const QString &verb, Qt::CheckState box, bool registered, const QStringList &missing,
+                   bool leftovers) {
+        const QString head = verb + QStringLiteral(": ");
+        if (box == Qt::Unchecked) {
+            if (registered)
+                return head + QStringLiteral("wird mit OK entfernt.");
+            if (leftovers)
+                return head + QStringLiteral("nicht eingetragen; OK entfernt die Reste.");
+            return head + QStringLiteral("nicht eingetragen.");
+        }
+        if (!registered)
+            return head + QStringLiteral("wird mit OK eingetragen.");
+        if (!missing.isEmpty())
+            return head + QStringLiteral("unvollständig (") + missing.join(QStringLiteral(", "))
+                   + QStringLiteral("); OK trägt sie neu ein.");
+        return head + QStringLiteral("eingetragen.");
+    };
+    m_linkStatus->setText(line(QStringLiteral("Ausführen"), m_run->checkState(), m_check.registered.run,
+                               m_check.runMissing, m_check.runLeftovers)
+                          + u'\n'
+                          + line(QStringLiteral("Bearbeiten"), m_edit->checkState(), m_check.registered.edit,
+                                 m_check.editMissing, m_check.editLeftovers));
+}
+
 void OptionsDialog::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
@@ -234,15 +282,17 @@ void OptionsDialog::confirm()
         m_raster->selectAll();
         return;
     }
-    if (m_run->isChecked() && !QFileInfo(m_paths.runtime).isFile()) {
+    const bool run = m_run->checkState() != Qt::Unchecked, edit = m_edit->checkState() != Qt::Unchecked;
+    if (run && !QFileInfo(m_paths.runtime).isFile()) {
         m_host.messageBox(QStringLiteral("Laufzeit-Modul ") + m_paths.runtime + QStringLiteral(" nicht gefunden!"),
                           QStringLiteral("Installationsfehler"), Buttons::Ok, Icon::Warning);
+        m_run->setTristate(false);
         m_run->setChecked(false);
         m_run->setFocus(Qt::OtherFocusReason);
         return;
     }
     QStringList failures;
-    if (!WriteAssociation({m_run->isChecked(), m_edit->isChecked()}, m_paths, &failures)) {
+    if (!WriteAssociation({run, edit}, m_paths, &failures)) {
         m_host.messageBox(QStringLiteral("Die Verknüpfung der Skripts konnte nicht vollständig eingetragen werden (")
                               + failures.join(QStringLiteral(", ")) + QStringLiteral(")."),
                           QStringLiteral("Skripts verknüpfen"), Buttons::Ok, Icon::Warning);

@@ -29,12 +29,16 @@ public:
     // The settings after "&OK".
     const EditorSettings &settings() const { return m_settings; }
     bool confirmed() const { return m_confirmed; }
+    // The association as installed, read again when a box changes.
+    const AssociationCheck &associationCheck() const { return m_check; }
+    QString associationStatus() const;
 
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
     void showColour(int slot);
+    void showAssociation();
 
     EditorSettings m_settings;
     Host &m_host;
@@ -54,6 +58,8 @@ private:
     QLineEdit *m_raster = nullptr;
     QCheckBox *m_run = nullptr;
     QCheckBox *m_edit = nullptr;
+    QLabel *m_linkStatus = nullptr;
+    AssociationCheck m_check;
 };
 
 // Shows F_Options; true after "&OK", with settings changed.

@@ -3,6 +3,7 @@
 
 #include "editor/core/beeper.h"
 #include "editor/core/collation.h"
+#include "editor/core/data_folders.h"
 #include "editor/core/paths.h"
 #include "editor/core/settings.h"
 #include "host/input_dialog.h"
@@ -30,9 +31,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QSet>
 #include <QShortcut>
 #include <QStandardPaths>
 #include <QStyle>
@@ -49,6 +50,8 @@ constexpr qint64 kDescriptionBytes = 4096;
 constexpr int kNameRole = Qt::UserRole;       // the file name the row stands for
 constexpr int kSizeRole = Qt::UserRole + 1;
 constexpr int kTimeRole = Qt::UserRole + 2;
+constexpr int kPathRole = Qt::UserRole;          // Dir1: the folder an entry stands for
+constexpr int kLoadedRole = Qt::UserRole + 1;    // Dir1: its subfolders are listed
 
 // Rows sort by the editor's name order, whichever column.
 class ScriptItem : public QTreeWidgetItem {
@@ -116,11 +119,18 @@ QString ScriptHomeFolder(const QString &programDir)
     const QString beside = QDir(programDir).filePath(QStringLiteral("Skripts"));
     if (QFileInfo(beside).isDir())
         return beside;
-    QString data = qEnvironmentVariable("XDG_DATA_HOME");
-    if (data.isEmpty() || !QDir::isAbsolutePath(data))
-        data = QDir::homePath() + QStringLiteral("/.local/share");
-    const QString own = data + QStringLiteral("/velmo/Skripts");
-    QDir().mkpath(own);
+    const QString own = UserDataFolder() + QStringLiteral("/Skripts");
+    if (!QFileInfo(own).isDir() && QDir().mkpath(own)) {
+        // A new home starts with the installed examples, as copies the user may change.
+        for (const QString &data : InstalledDataFolders(programDir)) {
+            const QDir examples(data + QStringLiteral("/Skripts"));
+            if (!examples.exists())
+                continue;
+            for (const QString &name : examples.entryList({QStringLiteral("*.vlm")}, QDir::Files))
+                QFile::copy(examples.filePath(name), own + u'/' + name);
+            break;
+        }
+    }
     return QFileInfo(own).isDir() ? own : QDir::cleanPath(programDir);
 }
 
@@ -151,8 +161,13 @@ ScriptChooser::ScriptChooser(const QString &caption, const QString &fileName, co
     m_drives->setObjectName(QStringLiteral("Drive1"));
     for (const DriveEntry &d : AvailableDrives(DriveMap::standard()))
         m_drives->addItem(d.label, d.root);
-    m_dirs = new QListWidget(this);
+    m_dirs = new QTreeWidget(this);
     m_dirs->setObjectName(QStringLiteral("Dir1"));
+    m_dirs->setHeaderHidden(true);
+    m_dirs->setColumnCount(1);
+    m_dirs->setUniformRowHeights(true);
+    m_dirs->setExpandsOnDoubleClick(true);
+    m_dirs->installEventFilter(this);
     m_dirs->setMinimumWidth(180);
     m_dirs->setMaximumWidth(260);
     m_drives->setMaximumWidth(170);
@@ -241,9 +256,12 @@ ScriptChooser::ScriptChooser(const QString &caption, const QString &fileName, co
     });
     connect(m_searchAction, &QAction::triggered, this, [this] { search(false); });
     connect(m_againAction, &QAction::triggered, this, [this] { search(true); });
-    connect(m_dirs, &QListWidget::itemActivated, this, [this](QListWidgetItem *item) {
-        setFolder(item->data(Qt::UserRole).toString());
+    // A click shows the folder's scripts; the keys only move until Enter (see eventFilter), so
+    // walking through the tree never lists every folder on the way.
+    connect(m_dirs, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) {
+        setFolder(item->data(0, kPathRole).toString());
     });
+    connect(m_dirs, &QTreeWidget::itemExpanded, this, &ScriptChooser::loadSubfolders);
     connect(m_drives, &QComboBox::activated, this, &ScriptChooser::chooseDrive);
     connect(m_home, &QToolButton::clicked, this, &ScriptChooser::goHome);
     connect(m_up, &QToolButton::clicked, this, &ScriptChooser::goUp);
@@ -322,19 +340,68 @@ void ScriptChooser::selectDriveFor(const QString &folder)
 
 void ScriptChooser::showDirectories()
 {
-    m_dirs->clear();
-    if (m_folder != u"/") {
-        auto *up = new QListWidgetItem(QStringLiteral(".."), m_dirs);
-        up->setData(Qt::UserRole, QFileInfo(m_folder).absolutePath());
-        up->setIcon(style()->standardIcon(QStyle::SP_FileDialogToParent));
+    QString root = QStringLiteral("/");
+    if (m_driveIndex >= 0)
+        root = QDir::cleanPath(m_drives->itemData(m_driveIndex).toString());
+    if (!(root == u"/" || m_folder == root || m_folder.startsWith(root + u'/')))
+        root = QStringLiteral("/");
+    QTreeWidgetItem *item = m_dirs->topLevelItem(0);
+    if (!item || item->data(0, kPathRole).toString() != root) {
+        m_dirs->clear();
+        item = new QTreeWidgetItem(m_dirs, QStringList{root});
+        item->setData(0, kPathRole, root);
+        item->setIcon(0, style()->standardIcon(QStyle::SP_DriveHDIcon));
+        item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
     }
-    QStringList names = QDir(m_folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    const QString rest = m_folder.mid(root.size());
+    for (const QString &name : rest.split(u'/', Qt::SkipEmptyParts)) {
+        loadSubfolders(item);
+        item->setExpanded(true);
+        item = subfolderItem(item, name);
+    }
+    loadSubfolders(item);
+    item->setExpanded(true);
+    m_dirs->setCurrentItem(item);
+    m_dirs->scrollToItem(item);
+}
+
+QTreeWidgetItem *ScriptChooser::subfolderItem(QTreeWidgetItem *parent, const QString &name)
+{
+    for (int i = 0; i < parent->childCount(); ++i)
+        if (parent->child(i)->text(0) == name)
+            return parent->child(i);
+    // A hidden folder is listed only when it is on the way to the current one.
+    auto *item = new QTreeWidgetItem(parent, QStringList{name});
+    item->setData(0, kPathRole, joinPath(parent->data(0, kPathRole).toString(), name));
+    item->setIcon(0, style()->standardIcon(QStyle::SP_DirIcon));
+    item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+    return item;
+}
+
+void ScriptChooser::loadSubfolders(QTreeWidgetItem *item)
+{
+    if (!item || item->data(0, kLoadedRole).toBool())
+        return;
+    item->setData(0, kLoadedRole, true);
+    const QString path = item->data(0, kPathRole).toString();
+    QStringList names = QDir(path).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     CollateSort(names);
-    for (const QString &name : names) {
-        auto *item = new QListWidgetItem(name, m_dirs);
-        item->setData(Qt::UserRole, joinPath(m_folder, name));
-        item->setIcon(style()->standardIcon(QStyle::SP_DirIcon));
+    const QIcon folderIcon = style()->standardIcon(QStyle::SP_DirIcon);
+    QSet<QString> known;
+    for (int i = 0; i < item->childCount(); ++i)
+        known.insert(item->child(i)->text(0));
+    QList<QTreeWidgetItem *> children;
+    for (const QString &name : std::as_const(names)) {
+        if (known.contains(name))
+            continue;
+        auto *child = new QTreeWidgetItem(QStringList{name});
+        child->setData(0, kPathRole, joinPath(path, name));
+        child->setIcon(0, folderIcon);
+        child->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+        children.append(child);
     }
+    item->addChildren(children);
+    item->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
 }
 
 void ScriptChooser::fill()
@@ -560,6 +627,23 @@ void ScriptChooser::search(bool again)
 
 bool ScriptChooser::eventFilter(QObject *watched, QEvent *event)
 {
+    if ((watched == m_list || watched == m_dirs) && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        // Backspace and Alt+Up: one level up, as in file managers.
+        if ((key->key() == Qt::Key_Backspace && key->modifiers() == Qt::NoModifier)
+            || (key->key() == Qt::Key_Up && key->modifiers() == Qt::AltModifier)) {
+            goUp();
+            return true;
+        }
+    }
+    if (watched == m_dirs && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        // Enter opens the folder in the tree, never the script selected in the list.
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && m_dirs->currentItem()) {
+            setFolder(m_dirs->currentItem()->data(0, kPathRole).toString());
+            return true;
+        }
+    }
     if (watched == m_list && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !renaming()) {

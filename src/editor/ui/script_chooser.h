@@ -7,7 +7,6 @@
 
 class QComboBox;
 class QLabel;
-class QListWidget;
 class QMenu;
 class QPushButton;
 class QToolButton;
@@ -36,6 +35,7 @@ public:
     ~ScriptChooser() override;
 
     QTreeWidget *list() const { return m_list; }
+    QTreeWidget *folders() const { return m_dirs; }
     QString folder() const { return m_folder; }
     // Makes a folder current and fills the list; false (and nothing changed) when it cannot be read.
     bool setFolder(const QString &nativeFolder);
@@ -71,7 +71,11 @@ private:
     // Whether a file name is being edited in the list.
     bool renaming() const;
     void itemEdited(QTreeWidgetItem *item, int column);
+    // Dir1: the folder tree from the drive's root down to the current folder, with the current
+    // folder's subfolders; other branches are listed only when opened.
     void showDirectories();
+    void loadSubfolders(QTreeWidgetItem *item);
+    QTreeWidgetItem *subfolderItem(QTreeWidgetItem *parent, const QString &name);
     void selectDriveFor(const QString &folder);
     void updateButtons();
 
@@ -91,7 +95,7 @@ private:
 
     QTreeWidget *m_list = nullptr;
     QComboBox *m_drives = nullptr;
-    QListWidget *m_dirs = nullptr;
+    QTreeWidget *m_dirs = nullptr;
     QLabel *m_folderLabel = nullptr;
     QLabel *m_info = nullptr;
     QToolButton *m_home = nullptr;

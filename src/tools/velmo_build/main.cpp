@@ -4,6 +4,7 @@
 // Exit code 0 = built, 1 = not built, 2 = wrong call or unreadable script,
 // 3 = built, but a carried file was missing.
 #include "builder/builder.h"
+#include "platform/file_ops.h"
 #include "platform/host.h"
 #include "script/script.h"
 
@@ -38,6 +39,7 @@ public:
 
 int main(int argc, char **argv)
 {
+    IgnoreFileSizeSignal();
     QCoreApplication app(argc, argv);
     QStringList plain;
     bool small = false;

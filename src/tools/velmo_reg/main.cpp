@@ -1,11 +1,11 @@
 // VelmoReg: shows what scripts wrote into the registry store and backs it up or restores it
 // as an export text.
+#include "platform/file_ops.h"
 #include "platform/registry_store.h"
 #include "script/encoding.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QSaveFile>
 #include <QTextStream>
 #include <QtEndian>
 #include <cstdio>
@@ -122,6 +122,7 @@ QString decodeExport(const QByteArray &bytes)
 
 int main(int argc, char **argv)
 {
+    IgnoreFileSizeSignal();
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     QString database = RegistryStore::DefaultPath();
@@ -157,8 +158,7 @@ int main(int argc, char **argv)
             print(stdout, text);
             return 0;
         }
-        QSaveFile out(args[0]);
-        if (!out.open(QIODevice::WriteOnly) || out.write(text.toUtf8()) < 0 || !out.commit()) {
+        if (CommitFile(args[0], text.toUtf8()) != 0) {
             print(stderr, QStringLiteral("Die Datei %1 kann nicht geschrieben werden.\n").arg(args[0]));
             return 1;
         }

@@ -5,7 +5,12 @@
 #include "platform/disks.h"
 #include "platform/shell_association.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QStorageInfo>
+
+#include <sys/statvfs.h>
 
 using namespace velmo;
 using namespace velmo::test;
@@ -46,18 +51,64 @@ private:
     QList<Old> m_old;
 };
 
+// What the kernel says about the file system holding `path`, read without Qt's storage class
+// (the product uses that class, so it cannot be the yardstick).
+struct KernelDisk {
+    qint64 total = -1;
+    qint64 available = -1;
+    QString label;
+};
+
+KernelDisk kernelDisk(const QString &path)
+{
+    KernelDisk d;
+    struct statvfs s {};
+    if (::statvfs(QFile::encodeName(path).constData(), &s) != 0)
+        return d;
+    d.total = qint64(s.f_blocks) * qint64(s.f_frsize);
+    d.available = qint64(s.f_bavail) * qint64(s.f_frsize);
+    // The mount holding the path is the one with the longest matching mount point; its source
+    // has a label when /dev/disk/by-label points at it.
+    QFile mounts(QStringLiteral("/proc/self/mountinfo"));
+    if (!mounts.open(QIODevice::ReadOnly))
+        return d;
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    QString best, source;
+    for (const QByteArray &line : mounts.readAll().split('\n')) {
+        const QList<QByteArray> f = line.split(' ');
+        const int dash = f.indexOf("-");
+        if (f.size() < 5 || dash < 0 || dash + 2 >= f.size())
+            continue;
+        const QString point = QString::fromUtf8(f[4]).replace(QLatin1String("\\040"), QLatin1String(" "));
+        const bool holds = canonical == point || canonical.startsWith(point.endsWith(u'/') ? point : point + u'/');
+        if (holds && point.size() >= best.size()) {
+            best = point;
+            source = QString::fromUtf8(f[dash + 2]);
+        }
+    }
+    const QDir labels(QStringLiteral("/dev/disk/by-label"));
+    const QString device = QFileInfo(source).canonicalFilePath();
+    for (const QFileInfo &link : labels.entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot)) {
+        if (!device.isEmpty() && link.canonicalFilePath() == device)
+            d.label = link.fileName().replace(QLatin1String("\\x20"), QLatin1String(" "));
+    }
+    return d;
+}
+
 } // namespace
 
 TEST(DiskPlaceholders, TypesAndSizes)
 {
     FileRun r;
     Tree t;
-    const QStorageInfo temp(t.path());
-    EXPECT_EQ(expand(r, QStringLiteral("[DiskGröße ") + t.path() + u']'), QString::number(temp.bytesTotal()));
+    const KernelDisk kernel = kernelDisk(t.path());
+    ASSERT_GT(kernel.total, 0);
+    EXPECT_EQ(expand(r, QStringLiteral("[DiskGröße ") + t.path() + u']'), QString::number(kernel.total));
+    // Free space moves while other programs write; the answer must be the kernel's within 64 MiB.
     const qint64 free = expand(r, QStringLiteral("[DiskFrei ") + t.path() + u']').toLongLong();
     EXPECT_GT(free, 0);
-    EXPECT_LE(free, temp.bytesTotal());
-    EXPECT_EQ(expand(r, QStringLiteral("[DiskName ") + t.path() + u']'), temp.name());
+    EXPECT_NEAR(double(free), double(kernelDisk(t.path()).available), 64.0 * 1024 * 1024);
+    EXPECT_EQ(expand(r, QStringLiteral("[DiskName ") + t.path() + u']'), kernel.label);
     // An unmapped drive letter cannot be determined.
     EXPECT_EQ(expand(r, QStringLiteral("[DiskTyp Q:]")), QStringLiteral("1"));
     EXPECT_EQ(expand(r, QStringLiteral("[DiskGröße Q]")), QStringLiteral("0"));

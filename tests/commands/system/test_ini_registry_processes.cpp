@@ -1,10 +1,13 @@
 // Two VelmoRun processes write different entries of one INI file and one registry key at the
-// same time; afterwards every entry is there.
+// same time; afterwards every entry is there. Both wait at a start gate until the other runs
+// too, so a slow start cannot let one finish before the other begins.
 #include "platform/private_profile.h"
 #include "platform/registry_store.h"
 #include "runtime/process_util.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QThread>
 #include <gtest/gtest.h>
 
 using namespace velmo;
@@ -19,6 +22,8 @@ TEST(IniRegistryProcesses, ConcurrentWritersLoseNothing)
     for (const char *who : {"a", "b"}) {
         const QString script = box.path("work") + QStringLiteral("/%1.vlm").arg(QLatin1String(who));
         writeFile(script, scriptText({
+                              QStringLiteral("28\tbereit.ini|Bereit|%1|1|").arg(QLatin1String(who)),
+                              QStringLiteral("31\tA'[Datei.Existiert los.txt]=-1'"),
                               QStringLiteral("33\t|Z'I'S'1'E'%1'").arg(kWrites),
                               QStringLiteral("28\tgemeinsam.ini|Abschnitt|%1[I]|Wert [I]|").arg(QLatin1String(who)),
                               QStringLiteral("26\tSoftware\\Gemeinsam|%1[I]|[I]|U").arg(QLatin1String(who)),
@@ -30,6 +35,13 @@ TEST(IniRegistryProcesses, ConcurrentWritersLoseNothing)
         processes << p;
         p->start(binPath("VelmoRun"), {script});
     }
+    const QString ready = box.path("config") + QStringLiteral("/velmo/bereit.ini");
+    QElapsedTimer waited;
+    waited.start();
+    while (ProfileEntries(ready, QStringLiteral("Bereit")).size() < 2 && waited.elapsed() < 30000)
+        QThread::msleep(20);
+    EXPECT_EQ(ProfileEntries(ready, QStringLiteral("Bereit")).size(), 2) << "both writers reach the start gate";
+    writeFile(box.path("work") + QStringLiteral("/los.txt"), "los");
     for (QProcess *p : processes) {
         EXPECT_TRUE(p->waitForFinished(120000));
         EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();

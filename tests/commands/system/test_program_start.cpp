@@ -6,12 +6,15 @@
 #include "test_util.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace velmo;
 using namespace velmo::test;
@@ -118,6 +121,22 @@ TEST_F(StarteTest, ArgumentsReachTheProgramAsWrittenWithoutAShell)
     EXPECT_EQ(readFile(out), QByteArray("eins\nzwei drei\n$HOME;touch_x\n`id`\n"));
 }
 
+// Writes to a FIFO once its reader is there; fails instead of blocking when the reader
+// never comes (the program did not start).
+static bool openGateOf(const QString &fifo, int timeoutMs = 10000)
+{
+    QElapsedTimer t;
+    t.start();
+    int fd = -1;
+    while ((fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK)) < 0 && t.elapsed() < timeoutMs)
+        QThread::msleep(10);
+    if (fd < 0)
+        return false;
+    const bool written = ::write(fd, "los\n", 4) == 4;
+    ::close(fd);
+    return written;
+}
+
 TEST_F(StarteTest, WaitsForTheEndOrForAStop)
 {
     const QString fifo = dir.filePath(QStringLiteral("tor"));
@@ -128,15 +147,19 @@ TEST_F(StarteTest, WaitsForTheEndOrForAStop)
     // Without W the run goes on while the program still waits at its gate.
     run(QStringLiteral("sh -c \"%1\"|").arg(script));
     EXPECT_FALSE(QFile::exists(done));
-    writeFile(fifo, "los\n");
+    EXPECT_TRUE(openGateOf(fifo)) << "the program never opened its gate";
 
     // With W only a stop ends the wait; the program is left running.
     const QString done2 = dir.filePath(QStringLiteral("fertig2"));
     const QString script2 = QStringLiteral("read x < '%1'; touch '%2'").arg(fifo, done2);
     QTimer::singleShot(300, &ip, [this] { ip.state.StopRequested = true; });
+    QElapsedTimer waited;
+    waited.start();
     run(QStringLiteral("sh -c \"%1\"|W").arg(script2));
+    EXPECT_GE(waited.elapsed(), 280) << "the wait lasts until the stop";
+    EXPECT_LT(waited.elapsed(), 5000);
     EXPECT_FALSE(QFile::exists(done2));
-    writeFile(fifo, "los\n");
+    EXPECT_TRUE(openGateOf(fifo)) << "the waited-for program never opened its gate";
 
     // With W and no stop the line ends after the program.
     const QString done3 = dir.filePath(QStringLiteral("fertig3"));
@@ -191,6 +214,23 @@ TEST_F(StarteTest, OptionDOpensTheDocumentAlsoWhereTheDesktopCannotBeAsked)
     EXPECT_TRUE(host.shown.isEmpty());
     EXPECT_TRUE(waitUntilFile(openerOut));
     EXPECT_EQ(readFile(openerOut), QByteArray("https://example.com/a?b=1\n"));
+}
+
+TEST_F(StarteTest, QuotesInADocumentNameAddNoArguments)
+{
+    const QString out = dir.filePath(QStringLiteral("geoeffnet.txt"));
+    associateTextFiles(recorder(QStringLiteral("anzeiger.sh"), out));
+    const QString document = dir.filePath(QStringLiteral("doc\" --boese-option \"x.txt"));
+    writeFile(document, "Hallo\n");
+    // Opened as a document, and started after the document itself failed to start.
+    for (const char *options : {"|D", "|W"}) {
+        SCOPED_TRACE(options);
+        QFile::remove(out);
+        run(document + QLatin1String(options));
+        EXPECT_TRUE(host.shown.isEmpty()) << (host.shown.isEmpty() ? "" : qPrintable(host.shown[0].text));
+        EXPECT_TRUE(waitUntilFile(out));
+        EXPECT_EQ(readFile(out), (QStringLiteral("--lesen\n%1\n").arg(document)).toUtf8());
+    }
 }
 
 TEST_F(StarteTest, AProgramForATerminalGetsATerminalOrIsNoChoice)

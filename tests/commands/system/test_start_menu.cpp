@@ -30,12 +30,13 @@ protected:
     QStringList entries(const QString &group) const { return Progman::GroupEntries(group); }
     QString menuFile(const QString &group) const { return MergedMenusFolder() + u'/' + GroupFileStem(group) + ".menu"; }
 
-    // Passes when the validator is missing: the other checks still run.
     void expectValid(const QString &path) const
     {
         const QString tool = QStandardPaths::findExecutable("desktop-file-validate");
-        if (tool.isEmpty())
+        if (tool.isEmpty()) {
+            ADD_FAILURE() << "desktop-file-validate is missing (setup.sh installs desktop-file-utils)";
             return;
+        }
         QProcess p;
         p.start(tool, {path});
         ASSERT_TRUE(p.waitForFinished(30000));

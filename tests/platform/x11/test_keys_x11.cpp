@@ -93,10 +93,17 @@ TEST_F(KeysX11, SpareKeysAreGivenBackAfterTyping)
     runTool(QStringLiteral("setxkbmap"), {QStringLiteral("us")});
     const QByteArray before = runTool(QStringLiteral("xmodmap"), {QStringLiteral("-pke")});
     QTemporaryDir dir;
-    const WindowId w = startRecorder(QStringLiteral("Tastenziel"), dir.filePath(QStringLiteral("x.txt")));
+    const QString file = dir.filePath(QStringLiteral("x.txt"));
+    const WindowId w = startRecorder(QStringLiteral("Tastenziel"), file);
     desktop->activateWindow(w);
     ASSERT_TRUE(waitUntil([&] { return desktop->foregroundWindow() == w; }));
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(file); }));
+    QThread::msleep(300); // the shell switches the terminal to raw input
+    // Neither key is on a US keyboard: both are typed through borrowed spare keys.
     QList<KeyEvent> events{{KeyEvent::Type, 0, U'€'}, {KeyEvent::Type, 0, U'ß'}};
     ASSERT_TRUE(desktop->sendKeys(events, true));
+    const QByteArray typed = QStringLiteral("€ß").toUtf8();
+    waitUntil([&] { return readFile(file).size() >= typed.size(); });
+    EXPECT_EQ(readFile(file), typed);
     EXPECT_EQ(runTool(QStringLiteral("xmodmap"), {QStringLiteral("-pke")}), before);
 }

@@ -119,6 +119,8 @@ TEST_F(MouseX11, MillimetresButtonsAndModifiers)
         {"AS X'50' Y'50' T'1' U V", {189, 189}, {1}, 0x5},
         {"AS X'60' Y'60' T'1' V", {227, 227}, {1}, 0x4},
         {"AS X'70' Y'70' T'9'", {265, 265}, {}, 0},
+        // A marker click: once it is seen, a late click of the step before would be seen too.
+        {"AS X'80' Y'80' T'1'", {302, 302}, {1}, 0},
     };
     int seen = 0;
     for (const Case &c : cases) {

@@ -149,7 +149,13 @@ TEST_F(WindowsX11, AnUnmatchedTitleEndsTheCommandSilently)
 {
     const QRect before = outerRect(two);
     runLine(Cmd::SetzeFenster, QStringLiteral("T'gibtsnicht'X'100'C"));
-    QThread::msleep(300);
+    // A marker: the server handles requests in order, so once the rename is seen, a move or
+    // close of the line before would have been seen too.
+    runLine(Cmd::SetzeFenster, QStringLiteral("T'*Zwei'N'Marke Zwei'"));
+    EXPECT_TRUE(waitUntil([&] {
+        return QString::fromUtf8(runTool(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), QString::number(two)}))
+                   .trimmed() == QStringLiteral("Marke Zwei");
+    }));
     EXPECT_TRUE(host.shown.isEmpty());
     EXPECT_EQ(outerRect(two), before);
     EXPECT_EQ(expand(QStringLiteral("[FENSTERDA *Zwei]")), QStringLiteral("1"));
