@@ -199,3 +199,30 @@ TEST(ExternalFunction, RunningOffTheScriptsEndDuringAMacroEndsTheRunThere)
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.err.toStdString(), "[] Ende 1 <>\n");
 }
+
+TEST(ExternalFunction, VBScriptRunsItsSubAndReachesTheScript)
+{
+    Sandbox box;
+    box.env.insert(QStringLiteral("LC_ALL"), QStringLiteral("de_DE.UTF-8"));
+    writeFile(box.path("work") + QStringLiteral("/gruss.vbs"),
+              "Var(\"oben\") = \"ja\"\r\nSub Begruessung()\r\n  Var(\"gruss\") = \"Hallo \" & Var(\"name\")\r\nEnd Sub\r\n");
+    const Outcome r = runScripts(
+        box, {{"haupt.vlm",
+               {
+                   "22\tname=Welt",
+                   // A code file: the top level runs, then the Sub of the function's name.
+                   "53\tBegruessung|gruss.vbs|Var(\"feld\") = 1|D",
+                   // Inline with an empty name: Sub Main runs when there is one.
+                   "53\t||Sub Main()¶  Var(\"haupt\") = 1.5¶End Sub|V",
+                   // One line is one statement.
+                   "53\t||Var(\"Summe\") = 2 + 3|V",
+                   "3\t<[oben]> <[gruss]> <[feld]> <[haupt]> <[Summe]>|N",
+                   // A syntax error on line 3: reported before anything runs, then the run goes on.
+                   "53\t||Var(\"vorher\") = 1¶x = 1¶If x Then Then¶|V",
+                   "3\tweiter <[vorher]>|N",
+               }}});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.startsWith("[] <ja> <Hallo Welt> <> <1,5> <5>\n[Fehler im Skript] ")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("\nZeile 3, Spalte ")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.endsWith("[] weiter <>\n")) << r.err.toStdString();
+}

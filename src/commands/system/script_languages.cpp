@@ -1,5 +1,8 @@
-// Finding the language plugins: beside the program, else in ../lib/velmo of an installation.
+// VBScript is built in; the JavaScript plugin is found beside the program, else in ../lib/velmo
+// of an installation.
 #include "script_languages.h"
+
+#include "vbscript_language.h"
 
 #include <QCoreApplication>
 #include <QLibrary>
@@ -37,10 +40,8 @@ CreateScriptLanguageFn loadJavaScript()
 
 std::unique_ptr<ScriptLanguage> MakeScriptLanguage(QChar kind, QString &missing)
 {
-    if (kind.toUpper() == u'V') {
-        missing = QStringLiteral("VBScript ist in dieser Ausgabe von Velmo nicht enthalten.");
-        return nullptr;
-    }
+    if (kind.toUpper() == u'V')
+        return MakeVbscriptLanguage();
     if (CreateScriptLanguageFn create = loadJavaScript()) {
         if (ScriptLanguage *language = create(kScriptLanguageAbi))
             return std::unique_ptr<ScriptLanguage>(language);

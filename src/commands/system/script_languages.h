@@ -1,5 +1,5 @@
 // The script languages of "Externe Funktion": JavaScript from its plugin, loaded on first use,
-// and VBScript when this build has it.
+// and the VBScript engine built in.
 #pragma once
 
 #include "languages/script_language.h"

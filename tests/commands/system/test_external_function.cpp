@@ -9,20 +9,21 @@
 using namespace velmo;
 using namespace velmo::test;
 
-TEST(ExternalFunctionInProcess, StopEndsJavaScriptThatNeverEnds)
+TEST(ExternalFunctionInProcess, StopEndsCodeThatNeverEnds)
 {
-    const char *loops[] = {
-        "while (true) {}",
+    const char *lines[] = {
+        "53\t||Var('vor', 1);¶while (true) {}|J",
         // Busy with the script all the time: the stop must still get through.
-        "for (var i = 0; ; ++i) Var('n', i)",
+        "53\t||Var('vor', 1);¶for (var i = 0; ; ++i) Var('n', i)|J",
+        "53\t||Var(\"vor\") = 1¶Do¶Loop|V",
     };
-    for (const char *loop : loops) {
-        SCOPED_TRACE(loop);
+    for (const char *line : lines) {
+        SCOPED_TRACE(line);
         ScriptedHost host;
         ScriptRun r(host);
         // Stands for the user's stop (the editor's F5, a closed window).
         QTimer::singleShot(300, &r.ip, [&] { r.ip.StopRun(-1); });
-        r.run({QStringLiteral("53\t||Var('vor', 1);¶") + QString::fromUtf8(loop) + QStringLiteral("|J")});
+        r.run({QString::fromUtf8(line)});
         EXPECT_EQ(r.var("vor"), "1");
         EXPECT_FALSE(r.ranToEnd());
         // A stopped run is no error of the code.
