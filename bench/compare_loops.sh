@@ -34,17 +34,17 @@ ms[velmo,arith]=$(best "$run" "$work/arith.vlm")
 ms[bash,counter]=$(best /bin/bash -c "for ((i=1;i<=$n;i++)); do x=\$i; if (( x % 2 == 0 )); then y=\$x; fi; done")
 ms[bash,text]=$(best /bin/bash -c "t=Velmo; for ((i=1;i<=$n;i++)); do s=\"\${t:0:3}-\$i-\${t: -2}\"; l=\${s^^}; done")
 ms[bash,arith]=$(best /bin/bash -c "x=1; for ((i=1;i<=$n;i++)); do x=\$(( (x*3+i)/2-1 )); x=\$(( x % 1000 )); done")
-ms[python,counter]=$(best /usr/bin/python3 -c "
+ms[py,counter]=$(best /usr/bin/python3 -c "
 for i in range(1, $n + 1):
     x = str(i)
     if int(x) % 2 == 0:
         y = x")
-ms[python,text]=$(best /usr/bin/python3 -c "
+ms[py,text]=$(best /usr/bin/python3 -c "
 t = 'Velmo'
 for i in range(1, $n + 1):
     s = t[:3] + '-' + str(i) + '-' + t[-2:]
     l = s.upper()")
-ms[python,arith]=$(best /usr/bin/python3 -c "
+ms[py,arith]=$(best /usr/bin/python3 -c "
 x = 1.0
 for i in range(1, $n + 1):
     x = (x * 3 + i) / 2 - 1
@@ -56,7 +56,7 @@ echo "yardsticks: $(/bin/bash --version | head -1); $(/usr/bin/python3 --version
 printf '%-11s %22s %22s %22s\n' "" "Velmo" "bash" "python3"
 for k in counter text arith; do
   printf '%-11s' "$k"
-  for l in velmo bash python; do
+  for l in velmo bash py; do
     printf ' %8s ms %9s l/s' "${ms[$l,$k]}" "$(rate "${ms[$l,$k]}" "${per[$k]}")"
   done
   printf '\n'

@@ -26,8 +26,8 @@ for d in $(seq -w 0 99); do
   mkdir -p "$work/tree/d$d"
   for f in $(seq -w 0 99); do printf '%*s' $(( (10#$f % 4 + 1) * 1024 )) "$d$f" > "$work/tree/d$d/f$f.txt"; done
 done
-cat "$work/big.bin" > /dev/null
-find "$work/tree" -type f -exec cat {} + > /dev/null
+/bin/cat "$work/big.bin" > /dev/null
+/usr/bin/find "$work/tree" -type f -exec /bin/cat {} + > /dev/null
 
 # A script of one "Datei kopieren" line: sources | target | options.
 script() { printf '^Bench\r\n\xb01.2\r\n12\t%s|%s|%s\r\n' "$1" "$2" "$3" > "$4"; }
@@ -74,7 +74,7 @@ diff -r "$work/tree" "$work/out-velmo/tree" > /dev/null && cmp -s "$work/big.bin
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
 echo "VelmoRun start and end (empty script): $start ms"
-echo "one file of $mb MB:   Velmo $v_big ms, cp $c_big ms, ratio $(ratio "$v_big" "$c_big")"
-echo "10,000 small files:  Velmo $v_tree ms, cp -r $c_tree ms, ratio $(ratio "$v_tree" "$c_tree")"
-echo "                     cp -r --preserve=timestamps $c_treep ms, ratio $(ratio "$v_tree" "$c_treep")"
+echo "one file of $mb MB:   Velmo $v_big ms, /usr/bin/cp $c_big ms, ratio $(ratio "$v_big" "$c_big")"
+echo "10,000 small files:  Velmo $v_tree ms, /usr/bin/cp -r $c_tree ms, ratio $(ratio "$v_tree" "$c_tree")"
+echo "                     /usr/bin/cp -r --preserve=timestamps $c_treep ms, ratio $(ratio "$v_tree" "$c_treep")"
 echo "without start-up:    large $(ratio $((v_big - start)) "$c_big"), tree $(ratio $((v_tree - start)) "$c_tree")"

@@ -12,6 +12,8 @@ namespace velmo::test {
 
 QByteArray readFile(const QString &path);
 void writeFile(const QString &path, const QByteArray &bytes);
+// A silent 8 kHz mono 8-bit wave file of the given length.
+QByteArray silentWave(int ms);
 
 // Pins the default locale for one test and puts the old one back afterwards.
 class LocaleGuard {
